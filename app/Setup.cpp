@@ -1,0 +1,39 @@
+#include "app/Setup.h"
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/math/Random.h"
+
+#include <filesystem>
+#include <iostream>
+
+std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPreferences) {
+    namespace fs = std::filesystem;
+    if (options.verbose) engine::Log::SetMinLevel(engine::LogLevel::Debug);
+    fs::path data = options.dataDir.empty() ? engine::Application::DefaultDataPath() : fs::path(options.dataDir);
+    engine::Application::SetPersistentDataPath(data);
+    std::error_code ec;
+    if (!fs::is_directory(engine::Application::persistentDataPath(), ec)) {
+        std::cerr << "stride: cannot use data folder " << data.string() << "\n";
+        return nullptr;
+    }
+    engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
+    if (loadPreferences) engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName);
+    if (options.seed) engine::Random::Global().Seed(*options.seed);
+
+    engine::RuntimeOptions ro;
+    if (!options.assetDir.empty()) ro.assetRoot = fs::absolute(options.assetDir);
+    auto rt = std::make_unique<engine::Runtime>(ro);
+    if (!fs::is_directory(rt->assetRoot(), ec)) {
+        std::cerr << "stride: no asset folder at " << rt->assetRoot().string() << "\n";
+        return nullptr;
+    }
+    std::vector<engine::AssetError> errors;
+    if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json")))
+        rt->assets().Load("settings/ExecutionOrder.json", errors);
+    for (auto& e : errors) engine::Log::Error(e.ToString());
+    return rt;
+}

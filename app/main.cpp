@@ -1,0 +1,45 @@
+// stride: the game, headless runs, and developer commands.
+// Exit codes: 0 success, 1 failure at run time, 2 bad usage.
+
+#include "app/Options.h"
+#include "engine/core/Application.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App app{"stride: a 3D lane platformer"};
+    app.set_version_flag("--version", engine::Application::version());
+    app.add_option("--data-dir", o.dataDir, "Folder for saves, preferences and the log (default: $XDG_DATA_HOME/stride)");
+    app.add_option("--assets", o.assetDir, "Asset folder (default: the assets/ of this build)");
+    app.add_flag("--headless", o.headless, "Run without a window, with a fixed frame time");
+    app.add_option("--scene", o.scene, "Scene to start in, by name (default: build index 0)");
+    app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--fixed-dt", o.fixedDt, "Frame time of headless runs in seconds (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0));
+    app.add_option("--seed", o.seed, "Seed of the game's random numbers");
+    app.add_option("--report", o.report, "Write a JSON summary of the run to this file at exit");
+    app.add_flag("-v,--verbose", o.verbose, "Log debug messages too");
+
+    CLI::App* validate = app.add_subcommand("validate", "Load every scene, prefab and settings asset and report every error");
+    validate->add_option("paths", o.validatePaths, "Files or folders (default: all assets)");
+    validate->fallthrough();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+    if (validate->parsed()) {
+        o.validate = true;
+        return RunValidate(o);
+    }
+    return RunGame(o);
+}

@@ -1,0 +1,42 @@
+// The execution order table: {"type": "ExecutionOrder", "order": {"ClassName": -100, ...}}.
+// Lower numbers create, start and update first; classes not listed are 0.
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/Schema.h"
+#include "engine/core/FileIO.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+namespace {
+
+class ExecutionOrderAsset final : public Asset {};
+
+std::unique_ptr<Asset> LoadExecutionOrder(const std::filesystem::path& file, const std::string& rel,
+                                          std::vector<AssetError>& errors) {
+    std::string text, err;
+    if (!ReadFile(file, text, &err)) { errors.push_back({rel, "", err}); return nullptr; }
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) { errors.push_back({rel, "", "not valid JSON"}); return nullptr; }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "type" && it.key() != "order")
+            errors.push_back({rel, "/" + it.key(), "unknown field \"" + it.key() + "\" of ExecutionOrder"});
+    if (!j.contains("order") || !j["order"].is_object()) {
+        errors.push_back({rel, "/order", "expected \"order\": {\"ClassName\": number}"});
+        return nullptr;
+    }
+    for (auto it = j["order"].begin(); it != j["order"].end(); ++it) {
+        const std::string at = "/order/" + it.key();
+        if (!it.value().is_number_integer()) { errors.push_back({rel, at, "expected an integer"}); continue; }
+        const ClassInfo* info = Registry::Get().FindLoose(it.key());
+        if (!info || info->kind != ClassKind::Component) { errors.push_back({rel, at, "unknown component class \"" + it.key() + "\""}); continue; }
+        Registry::Get().SetExecutionOrder(info->name, it.value().get<int>());
+    }
+    return std::make_unique<ExecutionOrderAsset>();
+}
+
+const bool k_registered = (AssetDatabase::RegisterLoader("ExecutionOrder", LoadExecutionOrder), true);
+
+}  // namespace
+}  // namespace engine

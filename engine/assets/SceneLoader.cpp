@@ -1,0 +1,363 @@
+#include "engine/assets/SceneLoader.h"
+
+#include "engine/assets/Schema.h"
+#include "engine/core/FileIO.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+constexpr int k_maxPrefabDepth = 16;
+
+std::unique_ptr<Asset> LoadPrefab(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors) {
+    std::string text, err;
+    if (!ReadFile(file, text, &err)) { errors.push_back({rel, "", err}); return nullptr; }
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) { errors.push_back({rel, "", "not valid JSON"}); return nullptr; }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "type" && it.key() != "root") errors.push_back({rel, "/" + it.key(), "unknown field \"" + it.key() + "\" of a prefab"});
+    if (!j.contains("root") || !j["root"].is_object()) { errors.push_back({rel, "/root", "a prefab needs \"root\": {object}"}); return nullptr; }
+    auto p = std::make_unique<Prefab>();
+    p->SetRoot(std::move(j["root"]));
+    return p;
+}
+
+const bool k_prefabLoader = (AssetDatabase::RegisterLoader("Prefab", LoadPrefab), true);
+
+bool ReadVec3(const nlohmann::json& v, Vector3& out) {
+    float f[3]; size_t n;
+    if (!detail::ReadFloats(v, f, 3, 3, n)) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+void ApplyCommonKeys(const nlohmann::json& spec, SceneObject& o, ObjectScope& scope, LoadContext& ctx) {
+    if (spec.contains("id")) {
+        LoadContext::Key k(ctx, "id");
+        const auto& id = spec["id"];
+        if (!id.is_string() || id.get<std::string>().empty()) ctx.Error("an id is a non-empty string");
+        else if (id.get<std::string>().find('/') != std::string::npos) ctx.Error("an id may not contain '/'");
+        else if (!scope.ids.emplace(id.get<std::string>(), &o).second) ctx.Error("duplicate id \"" + id.get<std::string>() + "\"");
+    }
+    if (spec.contains("name")) {
+        LoadContext::Key k(ctx, "name");
+        if (spec["name"].is_string()) o.SetName(spec["name"].get<std::string>());
+        else ctx.Error("a name is a string");
+    }
+    if (spec.contains("tag")) {
+        LoadContext::Key k(ctx, "tag");
+        if (spec["tag"].is_string()) o.SetTag(spec["tag"].get<std::string>());
+        else ctx.Error("a tag is a string");
+    }
+    if (spec.contains("layer")) {
+        LoadContext::Key k(ctx, "layer");
+        const auto& l = spec["layer"];
+        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o.SetLayer(l.get<int>());
+        else ctx.Error("a layer is an integer from 0 to 31");
+    }
+    Vector3 v;
+    if (spec.contains("position")) {
+        LoadContext::Key k(ctx, "position");
+        if (ReadVec3(spec["position"], v)) o.transform().SetLocalPosition(v);
+        else ctx.Error("expected [x, y, z]");
+    }
+    if (spec.contains("rotation")) {
+        LoadContext::Key k(ctx, "rotation");
+        Quaternion q;
+        FieldCodec<Quaternion>::Read(q, spec["rotation"], ctx);
+        o.transform().SetLocalRotation(q);
+    }
+    if (spec.contains("scale")) {
+        LoadContext::Key k(ctx, "scale");
+        if (ReadVec3(spec["scale"], v)) o.transform().SetLocalScale(v);
+        else ctx.Error("expected [x, y, z]");
+    }
+}
+
+void ApplyActive(const nlohmann::json& spec, SceneObject& o, LoadContext& ctx) {
+    if (!spec.contains("active")) return;
+    LoadContext::Key k(ctx, "active");
+    if (spec["active"].is_boolean()) o.SetActive(spec["active"].get<bool>());
+    else ctx.Error("expected true or false");
+}
+
+void BuildComponents(const nlohmann::json& list, SceneObject& o, LoadContext& ctx) {
+    LoadContext::Key k(ctx, "components");
+    if (!list.is_array()) { ctx.Error("expected an array of components"); return; }
+    for (size_t i = 0; i < list.size(); ++i) {
+        LoadContext::Key ki(ctx, i);
+        const auto& c = list[i];
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            ctx.Error("a component needs \"type\": \"ClassName\"");
+            continue;
+        }
+        const std::string type = c["type"].get<std::string>();
+        const ClassInfo* info = Registry::Get().FindLoose(type);
+        if (!info || info->kind != ClassKind::Component) {
+            LoadContext::Key kt(ctx, "type");
+            ctx.Error("unknown component class \"" + type + "\"");
+            continue;
+        }
+        if (info->abstract() || type == "Transform") {
+            LoadContext::Key kt(ctx, "type");
+            ctx.Error(type == "Transform" ? "the transform is set with position, rotation and scale"
+                                          : "\"" + type + "\" is abstract and cannot be added");
+            continue;
+        }
+        std::unique_ptr<Object> made = info->create();
+        std::unique_ptr<Component> comp(static_cast<Component*>(made.release()));
+        Component& ref = o.AddComponent(std::move(comp));
+        if (c.contains("enabled")) {
+            LoadContext::Key ke(ctx, "enabled");
+            if (c["enabled"].is_boolean()) ref.SetEnabled(c["enabled"].get<bool>());
+            else ctx.Error("expected true or false");
+        }
+        ReadFields(*info, static_cast<Object*>(&ref), c, ctx, {"type", "enabled"});
+    }
+}
+
+// "set": {"Child/Path": {"ClassName": {fields}}} on a prefab instance.
+void ApplyOverrides(const nlohmann::json& set, SceneObject& root, LoadContext& ctx) {
+    LoadContext::Key k(ctx, "set");
+    if (!set.is_object()) { ctx.Error("expected {\"Child/Path\": {\"ClassName\": {fields}}}"); return; }
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        LoadContext::Key kp(ctx, it.key());
+        SceneObject* target = &root;
+        if (!it.key().empty()) {
+            Transform* t = root.transform().Find(it.key());
+            if (!t) { ctx.Error("the prefab has no child \"" + it.key() + "\""); continue; }
+            target = &t->sceneObject();
+        }
+        if (!it.value().is_object()) { ctx.Error("expected {\"ClassName\": {fields}}"); continue; }
+        for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+            LoadContext::Key kc(ctx, ct.key());
+            const ClassInfo* want = Registry::Get().FindLoose(ct.key());
+            if (!want) { ctx.Error("unknown component class \"" + ct.key() + "\""); continue; }
+            Component* found = nullptr;
+            for (auto& comp : target->components())
+                if (comp->componentClass() && comp->componentClass()->IsA(*want)) { found = comp.get(); break; }
+            if (!found) { ctx.Error("\"" + target->name() + "\" has no " + ct.key()); continue; }
+            if (ct.value().contains("enabled") && ct.value()["enabled"].is_boolean())
+                found->SetEnabled(ct.value()["enabled"].get<bool>());
+            ReadFields(*found->componentClass(), static_cast<Object*>(found), ct.value(), ctx, {"enabled"});
+        }
+    }
+}
+
+const char* const k_objectKeys[] = {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                                    "components", "children"};
+const char* const k_instanceKeys[] = {"prefab", "id", "name", "tag", "layer", "active", "position", "rotation",
+                                      "scale", "set", "children"};
+
+template <size_t N>
+void CheckKeys(const nlohmann::json& spec, const char* const (&known)[N], const char* what, LoadContext& ctx) {
+    for (auto it = spec.begin(); it != spec.end(); ++it) {
+        bool ok = false;
+        for (const char* k : known) ok = ok || it.key() == k;
+        if (!ok) {
+            LoadContext::Key kk(ctx, it.key());
+            ctx.Error("unknown field \"" + it.key() + "\" of " + what);
+        }
+    }
+}
+
+void BuildChildren(const nlohmann::json& spec, SceneObject& o, Scene& scene, ObjectScope& scope, LoadContext& ctx, int depth) {
+    if (!spec.contains("children")) return;
+    LoadContext::Key k(ctx, "children");
+    const auto& ch = spec["children"];
+    if (!ch.is_array()) { ctx.Error("expected an array of objects"); return; }
+    for (size_t i = 0; i < ch.size(); ++i) {
+        LoadContext::Key ki(ctx, i);
+        SceneLoader::BuildObject(ch[i], &o.transform(), scene, scope, ctx, depth);
+    }
+}
+
+}  // namespace
+
+SceneObject* SceneLoader::BuildObject(const nlohmann::json& spec, Transform* parent, Scene& scene, ObjectScope& scope,
+                                      LoadContext& ctx, int depth) {
+    if (!spec.is_object()) { ctx.Error("expected an object"); return nullptr; }
+    if (spec.contains("prefab")) {
+        CheckKeys(spec, k_instanceKeys, "a prefab instance", ctx);
+        LoadContext::Key kp(ctx, "prefab");
+        if (!spec["prefab"].is_string()) { ctx.Error("expected a prefab path"); return nullptr; }
+        if (depth >= k_maxPrefabDepth) { ctx.Error("prefabs nested more than 16 deep (a prefab that contains itself?)"); return nullptr; }
+        const std::string path = spec["prefab"].get<std::string>();
+        size_t before = ctx.errorCount();
+        std::string missing;
+        Prefab* prefab = ctx.assets() ? ctx.assets()->Load<Prefab>(path, ctx.errors(), &missing) : nullptr;
+        if (!prefab) {
+            if (!missing.empty()) ctx.Error(missing);
+            else if (ctx.errorCount() == before) ctx.Error("\"" + path + "\" is not a prefab");
+            return nullptr;
+        }
+        // The prefab's own ids and references live in its own scope and report against its own file.
+        ObjectScope inner;
+        LoadContext pctx(prefab->path(), ctx.errors(), ctx.assets());
+        pctx.SetScope(&inner);
+        SceneObject* o;
+        {
+            LoadContext::Key kr(pctx, "root");
+            o = BuildObject(prefab->root(), parent, scene, inner, pctx, depth + 1);
+        }
+        pctx.RunFixups();
+        if (!o) return nullptr;
+        ApplyCommonKeys(spec, *o, scope, ctx);
+        if (spec.contains("set")) ApplyOverrides(spec["set"], *o, ctx);
+        BuildChildren(spec, *o, scene, scope, ctx, depth);
+        ApplyActive(spec, *o, ctx);
+        return o;
+    }
+    CheckKeys(spec, k_objectKeys, "an object", ctx);
+    std::string name = spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>()
+                       : spec.contains("id") && spec["id"].is_string() ? spec["id"].get<std::string>()
+                                                                        : "Object";
+    SceneObject& o = scene.CreateObject(name, parent);
+    ApplyCommonKeys(spec, o, scope, ctx);
+    if (spec.contains("components")) BuildComponents(spec["components"], o, ctx);
+    BuildChildren(spec, o, scene, scope, ctx, depth);
+    ApplyActive(spec, o, ctx);
+    return &o;
+}
+
+bool SceneLoader::BuildScene(const nlohmann::json& doc, const std::string& file, Scene& scene, AssetDatabase& assets,
+                             std::vector<AssetError>& errors) {
+    const size_t before = errors.size();
+    LoadContext ctx(file, errors, &assets);
+    ObjectScope scope;
+    ctx.SetScope(&scope);
+    if (!doc.is_object()) {
+        ctx.Error("a scene file is an object {\"type\": \"Scene\", \"objects\": [...]}");
+        return false;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "type" && it.key() != "objects") {
+            LoadContext::Key k(ctx, it.key());
+            ctx.Error("unknown field \"" + it.key() + "\" of a scene");
+        }
+    if (!doc.contains("objects") || !doc["objects"].is_array()) {
+        ctx.Error("a scene needs \"objects\": [...]");
+        return false;
+    }
+    LoadContext::Key k(ctx, "objects");
+    const auto& objs = doc["objects"];
+    for (size_t i = 0; i < objs.size(); ++i) {
+        LoadContext::Key ki(ctx, i);
+        BuildObject(objs[i], nullptr, scene, scope, ctx);
+    }
+    ctx.RunFixups();
+    return errors.size() == before;
+}
+
+SceneObject* SceneLoader::InstantiatePrefab(const Prefab& prefab, Scene& scene, Transform* parent,
+                                            std::vector<AssetError>& errors) {
+    Runtime& rt = Runtime::Current();
+    ObjectScope scope;
+    LoadContext ctx(prefab.path(), errors, &rt.assets());
+    ctx.SetScope(&scope);
+    rt.BeginActivationBatch();
+    SceneObject* o;
+    {
+        LoadContext::Key kr(ctx, "root");
+        o = BuildObject(prefab.root(), parent, scene, scope, ctx, 1);
+    }
+    ctx.RunFixups();
+    rt.EndActivationBatch();
+    return o;
+}
+
+SceneObject* Instantiate(const Prefab& prefab, Transform* parent) {
+    std::vector<AssetError> errors;
+    Runtime& rt = Runtime::Current();
+    Scene& scene = parent && parent->sceneObject().scene() ? *parent->sceneObject().scene() : rt.activeScene();
+    SceneObject* o = SceneLoader::InstantiatePrefab(prefab, scene, parent, errors);
+    for (auto& e : errors) Log::Error(e.ToString());
+    return o;
+}
+
+SceneObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation, Transform* parent) {
+    // The pose is set before creation runs, as creation code may read it.
+    std::vector<AssetError> errors;
+    Runtime& rt = Runtime::Current();
+    Scene& scene = parent && parent->sceneObject().scene() ? *parent->sceneObject().scene() : rt.activeScene();
+    ObjectScope scope;
+    LoadContext ctx(prefab.path(), errors, &rt.assets());
+    ctx.SetScope(&scope);
+    rt.BeginActivationBatch();
+    SceneObject* o;
+    {
+        LoadContext::Key kr(ctx, "root");
+        o = SceneLoader::BuildObject(prefab.root(), parent, scene, scope, ctx, 1);
+    }
+    ctx.RunFixups();
+    if (o) o->transform().SetPositionAndRotation(position, rotation);
+    rt.EndActivationBatch();
+    for (auto& e : errors) Log::Error(e.ToString());
+    return o;
+}
+
+bool SceneLoader::ReadJson(AssetDatabase& assets, const std::string& relPath, nlohmann::json& out,
+                           std::vector<AssetError>& errors) {
+    std::filesystem::path file = assets.Resolve(relPath);
+    if (file.empty()) {
+        errors.push_back({relPath, "", "asset paths are relative to the asset folder and stay inside it"});
+        return false;
+    }
+    std::string text, err;
+    if (!ReadFile(file, text, &err)) { errors.push_back({relPath, "", err}); return false; }
+    out = nlohmann::json::parse(text, nullptr, false);
+    if (out.is_discarded()) {
+        // Parse again with exceptions only to get the position of the error for the message.
+        std::string why = "not valid JSON";
+        try {
+            nlohmann::json unused = nlohmann::json::parse(text);
+            (void)unused;
+        } catch (const nlohmann::json::parse_error& e) {
+            why = std::string("not valid JSON: ") + e.what();
+        }
+        errors.push_back({relPath, "", why});
+        return false;
+    }
+    return true;
+}
+
+void SceneLoader::Validate(AssetDatabase& assets, const std::string& relPath, std::vector<AssetError>& errors) {
+    nlohmann::json doc;
+    if (!ReadJson(assets, relPath, doc, errors)) return;
+    const std::string type = doc.is_object() && doc.contains("type") && doc["type"].is_string() ? doc["type"].get<std::string>() : "";
+    Runtime& rt = Runtime::Current();
+    if (type == "Scene" || type == "Prefab") {
+        Scene scratch("validate", -1);
+        rt.BeginActivationBatch();
+        if (type == "Scene") {
+            BuildScene(doc, relPath, scratch, assets, errors);
+        } else {
+            size_t before = errors.size();
+            Prefab* p = assets.Load<Prefab>(relPath, errors);
+            if (p && errors.size() == before) {
+                ObjectScope scope;
+                LoadContext ctx(relPath, errors, &assets);
+                ctx.SetScope(&scope);
+                LoadContext::Key kr(ctx, "root");
+                BuildObject(p->root(), nullptr, scratch, scope, ctx, 1);
+                ctx.RunFixups();
+            }
+        }
+        // Nothing built here ever runs: the batch is dropped with the scratch scene.
+        rt.DiscardActivationBatch();
+        return;
+    }
+    if (type.empty()) {
+        errors.push_back({relPath, "/type", "an asset file needs \"type\": \"Scene\", \"Prefab\" or a settings class"});
+        return;
+    }
+    assets.Load(relPath, errors);
+}
+
+}  // namespace engine

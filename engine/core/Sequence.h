@@ -1,0 +1,132 @@
+#pragma once
+// Timed sequences: C++20 coroutines owned by a component.
+//
+//   engine::Sequence Door::Open() {
+//       m_animator->SetTrigger("Open");
+//       co_await engine::WaitForSeconds{0.5f};
+//       m_collider->SetEnabled(false);
+//   }
+//   StartSequence(Open());
+//
+// A sequence runs synchronously up to its first wait. Waits never resume in the frame they started
+// (a wait of 0 s costs one frame). Scaled waits follow scaled time and freeze at time scale 0; real-time
+// waits follow unscaled time. Awaiting another Sequence runs it nested and resumes when it ends.
+// A stopped sequence never runs the rest of its body.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+using SequenceId = uint64_t;
+
+namespace detail {
+struct SequenceEntry;
+}
+
+class Sequence {
+public:
+    struct promise_type {
+        detail::SequenceEntry* entry = nullptr;      // the running top-level sequence this frame belongs to
+        std::coroutine_handle<> continuation;        // parent awaiting this one, if nested
+
+        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                if (auto c = h.promise().continuation) return c;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }  // game logic never throws
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : m_handle(h) {}
+    Sequence(Sequence&& o) noexcept : m_handle(std::exchange(o.m_handle, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) { Reset(); m_handle = std::exchange(o.m_handle, {}); }
+        return *this;
+    }
+    ~Sequence() { Reset(); }
+
+    bool valid() const { return static_cast<bool>(m_handle); }
+    Handle release() { return std::exchange(m_handle, {}); }
+
+    // Nested: co_await Child();
+    bool await_ready() const noexcept { return !m_handle || m_handle.done(); }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+        m_handle.promise().entry = parent.promise().entry;
+        m_handle.promise().continuation = parent;
+        return m_handle;
+    }
+    void await_resume() const noexcept {}
+
+private:
+    void Reset() {
+        if (m_handle) m_handle.destroy();
+        m_handle = {};
+    }
+    Handle m_handle;
+};
+
+namespace detail {
+enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, While };
+// Records what the running sequence waits for; defined in Sequence.cpp.
+void SuspendOn(SequenceEntry* entry, std::coroutine_handle<> leaf, WaitKind kind, double until,
+               std::function<bool()>* predicate);
+}  // namespace detail
+
+namespace detail {
+template <WaitKind K>
+struct SimpleWait {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) noexcept { SuspendOn(h.promise().entry, h, K, 0.0, nullptr); }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+struct NextFrame : detail::SimpleWait<detail::WaitKind::NextFrame> {};
+// Resumes after the frame has been drawn, before destruction and scene switches.
+struct EndOfFrame : detail::SimpleWait<detail::WaitKind::EndOfFrame> {};
+
+struct WaitForSeconds {
+    float seconds = 0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) noexcept;
+    void await_resume() const noexcept {}
+};
+struct WaitForSecondsRealtime {
+    float seconds = 0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) noexcept;
+    void await_resume() const noexcept {}
+};
+// Checked once per frame, in the sequence phase after the updates.
+struct WaitUntil {
+    std::function<bool()> predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) noexcept {
+        detail::SuspendOn(h.promise().entry, h, detail::WaitKind::Until, 0.0, &predicate);
+    }
+    void await_resume() const noexcept {}
+};
+struct WaitWhile {
+    std::function<bool()> predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) noexcept {
+        detail::SuspendOn(h.promise().entry, h, detail::WaitKind::While, 0.0, &predicate);
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace engine

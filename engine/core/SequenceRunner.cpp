@@ -1,0 +1,189 @@
+#include "engine/core/SequenceRunner.h"
+
+#include "engine/assets/Schema.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace detail {
+void SuspendOn(SequenceEntry* entry, std::coroutine_handle<> leaf, WaitKind kind, double until,
+               std::function<bool()>* predicate) {
+    if (!entry) return;
+    entry->leaf = leaf;
+    entry->wait = kind;
+    entry->until = until;
+    entry->predicate = predicate;
+    entry->suspendFrame = Clock().frameCount;
+}
+}  // namespace detail
+
+void WaitForSeconds::await_suspend(Sequence::Handle h) noexcept {
+    detail::SuspendOn(h.promise().entry, h, detail::WaitKind::Seconds, detail::Clock().time + seconds, nullptr);
+}
+void WaitForSecondsRealtime::await_suspend(Sequence::Handle h) noexcept {
+    detail::SuspendOn(h.promise().entry, h, detail::WaitKind::RealSeconds, detail::Clock().realtime + seconds, nullptr);
+}
+
+SequenceRunner::~SequenceRunner() { Clear(); }
+
+void SequenceRunner::Clear() {
+    for (auto& e : m_entries)
+        if (e->root) e->root.destroy();
+    m_entries.clear();
+}
+
+SequenceId SequenceRunner::Start(Component& owner, Sequence sequence) {
+    if (!sequence.valid()) return 0;
+    auto entry = std::make_unique<detail::SequenceEntry>();
+    detail::SequenceEntry* e = entry.get();
+    e->id = ++m_nextId;
+    e->owner = &owner;
+    e->ownerLife = owner.life();
+    e->root = sequence.release();
+    e->root.promise().entry = e;
+    e->leaf = e->root;
+    m_entries.push_back(std::move(entry));
+    Resume(*e);  // synchronously up to the first wait
+    SequenceId id = e->id;
+    if (m_depth == 0) Compact();
+    return id;
+}
+
+void SequenceRunner::Resume(detail::SequenceEntry& e) {
+    e.wait = detail::WaitKind::None;
+    ++m_depth;
+    std::coroutine_handle<> h = e.leaf;
+    h.resume();
+    --m_depth;
+    if (e.root.done()) {
+        e.finished = true;
+        m_dirty = true;
+    } else if (e.wait == detail::WaitKind::None) {
+        // Suspended on something that is not ours: treat as a frame.
+        e.wait = detail::WaitKind::NextFrame;
+        e.suspendFrame = detail::Clock().frameCount;
+    }
+}
+
+void SequenceRunner::Stop(SequenceId id) {
+    for (auto& e : m_entries)
+        if (e->id == id && !e->finished) { e->stopped = true; m_dirty = true; }
+    if (m_depth == 0) Compact();
+}
+
+void SequenceRunner::StopAll(const Component& owner) {
+    bool any = false;
+    for (auto& e : m_entries)
+        if (e->owner == &owner && !e->finished && !e->stopped) { e->stopped = true; any = true; }
+    if (any) {
+        m_dirty = true;
+        if (m_depth == 0) Compact();
+    }
+}
+
+bool SequenceRunner::IsRunning(SequenceId id) const {
+    for (auto& e : m_entries)
+        if (e->id == id) return !e->finished && !e->stopped;
+    return false;
+}
+
+size_t SequenceRunner::runningCount() const {
+    size_t n = 0;
+    for (auto& e : m_entries)
+        if (!e->finished && !e->stopped) ++n;
+    return n;
+}
+
+void SequenceRunner::ResumeFrame() {
+    const auto& clk = detail::Clock();
+    const size_t n = m_entries.size();
+    for (size_t i = 0; i < n && i < m_entries.size(); ++i) {
+        detail::SequenceEntry* e = m_entries[i].get();
+        if (e->finished || e->stopped) continue;
+        if (!e->ownerLife.alive()) { e->stopped = true; m_dirty = true; continue; }
+        if (clk.frameCount <= e->suspendFrame) continue;
+        bool ready = false;
+        switch (e->wait) {
+            case detail::WaitKind::NextFrame: ready = true; break;
+            case detail::WaitKind::Seconds: ready = clk.time >= e->until; break;
+            case detail::WaitKind::RealSeconds: ready = clk.realtime >= e->until; break;
+            case detail::WaitKind::Until: ready = (*e->predicate)(); break;
+            case detail::WaitKind::While: ready = !(*e->predicate)(); break;
+            case detail::WaitKind::EndOfFrame:
+            case detail::WaitKind::None: ready = false; break;
+        }
+        if (ready) Resume(*e);
+    }
+    Compact();
+}
+
+void SequenceRunner::ResumeEndOfFrame() {
+    const size_t n = m_entries.size();
+    for (size_t i = 0; i < n && i < m_entries.size(); ++i) {
+        detail::SequenceEntry* e = m_entries[i].get();
+        if (e->finished || e->stopped || e->wait != detail::WaitKind::EndOfFrame) continue;
+        if (!e->ownerLife.alive()) { e->stopped = true; m_dirty = true; continue; }
+        Resume(*e);
+    }
+    Compact();
+}
+
+void SequenceRunner::Compact() {
+    if (!m_dirty || m_depth > 0) return;
+    m_dirty = false;
+    // Destroying a frame may run destructors that stop other sequences: collect first, then destroy.
+    std::vector<std::unique_ptr<detail::SequenceEntry>> dead;
+    for (auto& e : m_entries)
+        if (e->finished || e->stopped) dead.push_back(std::move(e));
+    std::erase_if(m_entries, [](const std::unique_ptr<detail::SequenceEntry>& e) { return !e; });
+    for (auto& e : dead)
+        if (e->root) e->root.destroy();
+}
+
+// ---- delayed calls ----
+
+void InvokeScheduler::Schedule(Component& owner, const OperationInfo& op, double at, float repeat) {
+    m_calls.push_back(Call{&owner, owner.life(), &op, at, repeat, detail::Clock().frameCount, false});
+}
+
+void InvokeScheduler::Cancel(const Component& owner, const OperationInfo* op) {
+    for (auto& c : m_calls)
+        if (c.owner == &owner && (!op || c.op == op)) c.cancelled = true;
+    if (!m_running) std::erase_if(m_calls, [](const Call& c) { return c.cancelled; });
+}
+
+bool InvokeScheduler::IsPending(const Component& owner, const OperationInfo* op) const {
+    for (auto& c : m_calls)
+        if (!c.cancelled && c.owner == &owner && c.life.alive() && (!op || c.op == op)) return true;
+    return false;
+}
+
+void InvokeScheduler::RunDue() {
+    const auto& clk = detail::Clock();
+    m_running = true;
+    const size_t n = m_calls.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (m_calls[i].cancelled) continue;
+        if (!m_calls[i].life.alive()) { m_calls[i].cancelled = true; continue; }
+        if (clk.frameCount <= m_calls[i].frame || clk.time < m_calls[i].at) continue;
+        Component* owner = m_calls[i].owner;
+        const OperationInfo* op = m_calls[i].op;
+        const bool repeating = m_calls[i].repeat > 0;
+        if (repeating) {
+            m_calls[i].at += m_calls[i].repeat;
+            if (m_calls[i].at < clk.time) m_calls[i].at = clk.time;  // no burst of catch-up calls
+        } else {
+            m_calls[i].cancelled = true;
+        }
+        // An inactive object receives nothing; a repeating call keeps its schedule.
+        if (owner->sceneObject().activeInHierarchy()) op->call(*owner, BindingValue{});
+    }
+    m_running = false;
+    std::erase_if(m_calls, [](const Call& c) { return c.cancelled; });
+}
+
+}  // namespace engine

@@ -1,0 +1,1 @@
+#include "game/misc/GameTags.h"

@@ -1,0 +1,6 @@
+#include "Probe.h"
+
+ENGINE_REGISTER_COMPONENT(probe::Probe, "Probe")
+ENGINE_REGISTER_COMPONENT(probe::EarlyProbe, "EarlyProbe")
+ENGINE_REGISTER_COMPONENT(probe::Quiet, "Quiet")
+ENGINE_REGISTER_ASSET(probe::ProbeSettings, "ProbeSettings")

@@ -1,0 +1,205 @@
+#include "Probe.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/SequenceRunner.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr float k_dt = 1.0f / 60.0f;
+
+struct Host : Component {
+    std::vector<std::string> log;
+    int ticks = 0;
+
+    Sequence Steps(float wait, bool real) {
+        log.push_back("begin");
+        if (real) co_await WaitForSecondsRealtime{wait};
+        else co_await WaitForSeconds{wait};
+        log.push_back("after wait @" + std::to_string(Time::frameCount()));
+    }
+    Sequence Child() {
+        log.push_back("child begin");
+        co_await NextFrame{};
+        log.push_back("child end");
+    }
+    Sequence Parent() {
+        log.push_back("parent begin");
+        co_await Child();
+        log.push_back("parent end");
+    }
+    Sequence Forever() {
+        for (;;) {
+            ++ticks;
+            co_await NextFrame{};
+        }
+    }
+    Sequence StopsItself() {
+        log.push_back("before stop");
+        StopAllSequences();
+        co_await NextFrame{};
+        log.push_back("never");
+    }
+    Sequence Until(bool* flag) {
+        co_await WaitUntil{[flag] { return *flag; }};
+        log.push_back("flag seen");
+    }
+    Sequence EndOfFrameThenNext() {
+        co_await EndOfFrame{};
+        log.push_back("end of frame " + std::to_string(Time::frameCount()));
+    }
+};
+
+class Sequences : public ::testing::Test {
+protected:
+    Runtime rt;
+    Host& host = rt.CreateObject("host").AddComponent<Host>();
+};
+
+TEST_F(Sequences, RunsSynchronouslyUpToTheFirstWaitAndZeroWaitCostsAFrame) {
+    rt.Frame(k_dt);  // frame 1
+    host.StartSequence(host.Steps(0.0f, false));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"begin"}));
+    rt.Frame(k_dt);  // frame 2: resumes here, not in frame 1
+    EXPECT_EQ(host.log.back(), "after wait @2");
+}
+
+TEST_F(Sequences, ScaledWaitsFreezeAtTimeScaleZeroRealWaitsDoNot) {
+    host.StartSequence(host.Steps(0.5f, false));
+    auto& other = rt.CreateObject("other").AddComponent<Host>();
+    other.StartSequence(other.Steps(0.5f, true));
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 60; ++i) rt.Frame(k_dt);
+    EXPECT_EQ(host.log.size(), 1u) << "scaled wait frozen";
+    EXPECT_EQ(other.log.size(), 2u) << "real-time wait ran";
+    Time::SetTimeScale(1);
+    for (int i = 0; i < 31; ++i) rt.Frame(k_dt);
+    EXPECT_EQ(host.log.size(), 2u);
+}
+
+TEST_F(Sequences, NestedSequenceResumesItsParent) {
+    host.StartSequence(host.Parent());
+    EXPECT_EQ(host.log, (std::vector<std::string>{"parent begin", "child begin"}));
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"parent begin", "child begin", "child end", "parent end"}));
+    EXPECT_EQ(rt.sequences().runningCount(), 0u);
+}
+
+TEST_F(Sequences, StopEndsTheSequenceForGood) {
+    SequenceId id = host.StartSequence(host.Forever());
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.ticks, 2);
+    host.StopSequence(id);
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.ticks, 2);
+
+    host.StartSequence(host.StopsItself());
+    rt.Frame(k_dt);
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"before stop"})) << "a stopped sequence never runs the rest";
+}
+
+TEST_F(Sequences, DeactivationAndDestructionEndSequences) {
+    host.StartSequence(host.Forever());
+    host.sceneObject().SetActive(false);
+    host.sceneObject().SetActive(true);
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.ticks, 1) << "deactivation stopped it";
+
+    auto& doomed = rt.CreateObject("doomed").AddComponent<Host>();
+    doomed.StartSequence(doomed.Forever());
+    Destroy(&doomed.sceneObject());
+    rt.Frame(k_dt);
+    rt.Frame(k_dt);
+    EXPECT_EQ(rt.sequences().runningCount(), 0u);
+
+    // A disabled component keeps its sequences: only the object's activity ends them.
+    host.StartSequence(host.Forever());
+    const int before = host.ticks;
+    host.SetEnabled(false);
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.ticks, before + 1);
+
+    // An inactive object cannot start one.
+    host.sceneObject().SetActive(false);
+    EXPECT_EQ(host.StartSequence(host.Forever()), 0u);
+}
+
+TEST_F(Sequences, WaitUntilAndEndOfFrame) {
+    bool flag = false;
+    host.StartSequence(host.Until(&flag));
+    rt.Frame(k_dt);
+    EXPECT_TRUE(host.log.empty());
+    flag = true;
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"flag seen"}));
+
+    host.log.clear();
+    host.StartSequence(host.EndOfFrameThenNext());
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"end of frame " + std::to_string(Time::frameCount())}));
+}
+
+// ---- delayed calls by operation name ----
+
+struct Delayed : public ::testing::Test {
+    void SetUp() override { probe::Journal().clear(); }
+    Runtime rt;
+    probe::Probe& p = [this]() -> probe::Probe& {
+        auto& c = rt.CreateObject("p").AddComponent<probe::Probe>();
+        c.label = "p";
+        return c;
+    }();
+    int Pings() {
+        int n = 0;
+        for (auto& l : probe::Journal()) n += l == "p.Ping";
+        return n;
+    }
+};
+
+TEST_F(Delayed, OnceRepeatingCancelAndPending) {
+    p.Invoke("Ping", 0.1f);
+    EXPECT_TRUE(p.IsInvoking("Ping"));
+    for (int i = 0; i < 5; ++i) rt.Frame(k_dt);
+    EXPECT_EQ(Pings(), 0);
+    rt.Frame(k_dt);
+    rt.Frame(k_dt);
+    EXPECT_EQ(Pings(), 1);
+    EXPECT_FALSE(p.IsInvoking());
+
+    p.InvokeRepeating("Ping", 0.0f, 0.25f);
+    for (int i = 0; i < 50; ++i) rt.Frame(k_dt);  // 0, 0.25, 0.5, 0.75 s
+    EXPECT_EQ(Pings(), 1 + 4);
+    p.CancelInvoke("Ping");
+    EXPECT_FALSE(p.IsInvoking("Ping"));
+    for (int i = 0; i < 60; ++i) rt.Frame(k_dt);
+    EXPECT_EQ(Pings(), 5);
+}
+
+TEST_F(Delayed, FreezeAtTimeScaleZeroAndSkipInactiveOwners) {
+    p.Invoke("Ping", 0.05f);
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 30; ++i) rt.Frame(k_dt);
+    EXPECT_EQ(Pings(), 0);
+    Time::SetTimeScale(1);
+    for (int i = 0; i < 5; ++i) rt.Frame(k_dt);
+    EXPECT_EQ(Pings(), 1);
+
+    p.Invoke("Ping", 0.05f);
+    p.sceneObject().SetActive(false);
+    for (int i = 0; i < 10; ++i) rt.Frame(k_dt);
+    p.sceneObject().SetActive(true);
+    for (int i = 0; i < 10; ++i) rt.Frame(k_dt);
+    EXPECT_EQ(Pings(), 1) << "an inactive object receives nothing";
+}
+
+TEST_F(Delayed, UnknownOrArgumentTakingOperationsAreRefused) {
+    p.Invoke("NoSuchThing", 0);
+    p.Invoke("Take", 0);
+    EXPECT_FALSE(p.IsInvoking());
+}
+
+}  // namespace
