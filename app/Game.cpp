@@ -70,7 +70,7 @@ int RunGame(const Options& o) {
     uint64_t frames = 0;
     while (!g_stop && !rt->quitRequested() && !engine::Application::quitRequested()) {
         if (o.frames >= 0 && frames >= static_cast<uint64_t>(o.frames)) break;
-        rt->Frame(static_cast<float>(o.fixedDt));
+        rt->Frame(o.fixedDt);
         ++frames;
         if (!o.headless) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);

@@ -242,12 +242,13 @@ void Runtime::RunList(std::vector<Component*>& list) {
 
 // ---- the frame ----
 
-void Runtime::Frame(float deltaSeconds) {
+void Runtime::Frame(double deltaSeconds) {
     auto& clk = detail::Clock();
-    const float dt = std::clamp(deltaSeconds, 0.0f, clk.maximumDeltaTime);
-    clk.unscaledDeltaTime = dt;
-    clk.deltaTime = dt * clk.timeScale;
-    clk.time += clk.deltaTime;
+    const double dt = std::clamp(deltaSeconds, 0.0, static_cast<double>(clk.maximumDeltaTime));
+    const double scaled = dt * clk.timeScale;
+    clk.unscaledDeltaTime = static_cast<float>(dt);
+    clk.deltaTime = static_cast<float>(scaled);
+    clk.time += scaled;
     clk.unscaledTime += dt;
     clk.realtime += dt;
     ++clk.frameCount;
@@ -257,7 +258,7 @@ void Runtime::Frame(float deltaSeconds) {
     RunStarts();
     MergePending();
 
-    m_fixedAccumulator += clk.deltaTime;
+    m_fixedAccumulator += scaled;
     const double step = clk.fixedDeltaTime;
     while (m_fixedAccumulator + 1e-7 >= step) {
         m_fixedAccumulator -= step;

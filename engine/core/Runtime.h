@@ -51,7 +51,8 @@ public:
     static Runtime& Current();
     static Runtime* TryCurrent();
 
-    void Frame(float deltaSeconds);
+    // Time sums are kept in double, so a long headless run of fixed frames stays exact.
+    void Frame(double deltaSeconds);
 
     Scene& activeScene() { return *m_active; }
     // The scene of objects kept across scene loads.
