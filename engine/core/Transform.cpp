@@ -41,6 +41,8 @@ void Transform::UpdateWorld() const {
     m_dirty = false;
 }
 
+uint64_t Transform::changeCount() { return g_version; }
+
 uint64_t Transform::worldVersion() const {
     UpdateWorld();
     return m_version;

@@ -60,6 +60,8 @@ public:
     // Grows whenever the world pose of this transform changes (also through a parent);
     // colliders compare it to know when to re-sync.
     uint64_t worldVersion() const;
+    // Grows whenever any transform changes: unchanged, nothing has moved (physics skips its sync then).
+    static uint64_t changeCount();
 
 private:
     friend class SceneObject;

@@ -1,0 +1,325 @@
+// Physics on one world of about 500 static boxes: our character controller's Move against Bullet's own
+// btKinematicCharacterController doing the same moves (the ratio is printed at the end), and ray, sphere
+// and capsule casts and overlaps, in microseconds per call with heap allocations per call. Allocations are
+// counted through the global allocator and through Bullet's own (which bypasses it).
+
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+#include <benchmark/benchmark.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-variable"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
+#include <btBulletDynamicsCommon.h>
+#pragma GCC diagnostic pop
+
+// The replaced allocator pairs malloc with free throughout; the compiler cannot see that across inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+
+void* CountedAlloc(size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* CountedAlignedAlloc(size_t n, int alignment) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = nullptr;
+    return posix_memalign(&p, static_cast<size_t>(alignment < 16 ? 16 : alignment), n ? n : 1) == 0 ? p : nullptr;
+}
+void CountedFree(void* p) { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = CountedAlloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace engine;
+
+constexpr float k_dt = 1.0f / 60.0f;
+constexpr float k_gravity = 20;
+constexpr float k_speed = 6;
+
+struct BoxSpec {
+    Vector3 position, size;
+};
+
+// A 100 x 100 ground with a 22 x 22 grid of boxes: low steps, crates, walls and ledges, placed by a fixed
+// generator so every run sees the same world.
+std::vector<BoxSpec> Layout() {
+    std::vector<BoxSpec> boxes{{{0, -0.5f, 0}, {100, 1, 100}}};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 22; ++i)
+        for (int j = 0; j < 22; ++j) {
+            const float kind = next();
+            const float w = 0.5f + 2 * next(), d = 0.5f + 2 * next();
+            const float h = kind < 0.3f ? 0.1f + 0.18f * next() : (kind < 0.7f ? 0.5f + next() : 1.5f + 2 * next());
+            const float x = -44 + 4.0f * static_cast<float>(i) + next(), z = -44 + 4.0f * static_cast<float>(j) + next();
+            boxes.push_back({{x, h / 2, z}, {w, h, d}});
+        }
+    return boxes;
+}
+
+// The walk both controllers follow: a wandering direction at running speed.
+Vector3 Heading(int frame) {
+    const float t = static_cast<float>(frame) * k_dt;
+    return Vector3{std::cos(t * 0.7f) + 0.3f * std::sin(t * 2.3f), 0, std::sin(t * 0.9f)}.normalized() * k_speed;
+}
+
+// ---- our world ----
+
+struct OurWorld {
+    Runtime rt;
+    CharacterController* controller = nullptr;
+    OurWorld() {
+        for (const BoxSpec& b : Layout()) {
+            auto& o = rt.CreateObject("Box");
+            o.transform().SetPosition(b.position);
+            o.AddComponent<BoxCollider>().size = b.size;
+        }
+        auto& player = rt.CreateObject("Player");
+        player.transform().SetPosition({2, 0.1f, 2});
+        controller = &player.AddComponent<CharacterController>();
+        controller->center = {0, 1, 0};
+        for (int i = 0; i < 5; ++i) rt.Frame(k_dt);  // past the first physics steps, as a running game is
+    }
+};
+
+OurWorld& Ours() {
+    static OurWorld w;
+    return w;
+}
+
+// ---- Bullet's own controller in a Bullet world with the same boxes ----
+
+struct BulletWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btGhostPairCallback ghostPairs;
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    btCapsuleShape capsule{0.5f, 1.0f};
+    btPairCachingGhostObject ghost;
+    std::unique_ptr<btKinematicCharacterController> controller;
+
+    BulletWorld() {
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        for (const BoxSpec& b : Layout()) {
+            auto shape = std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f);
+            shape->setMargin(0.01f);  // as our boxes
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(shape.get());
+            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(b.position.x, b.position.y, b.position.z)));
+            world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            shapes.push_back(std::move(shape));
+            objects.push_back(std::move(o));
+        }
+        ghost.setCollisionShape(&capsule);
+        ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+        ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2, 1.1f, 2)));
+        world.addCollisionObject(&ghost, btBroadphaseProxy::CharacterFilter,
+                                 btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
+        controller = std::make_unique<btKinematicCharacterController>(&ghost, &capsule, 0.3f, btVector3(0, 1, 0));
+        controller->setGravity(btVector3(0, -k_gravity, 0));
+        controller->setMaxSlope(btRadians(45));
+        world.performDiscreteCollisionDetection();
+    }
+    ~BulletWorld() {
+        world.removeCollisionObject(&ghost);
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+    // One move as a game loop gives it: the broad phase brings the ghost's pairs up to date, then the
+    // controller recovers from penetration and steps.
+    void Move(Vector3 walk) {
+        world.getBroadphase()->calculateOverlappingPairs(world.getDispatcher());
+        controller->setWalkDirection(btVector3(walk.x, walk.y, walk.z));
+        controller->updateAction(&world, k_dt);
+    }
+};
+
+BulletWorld& Theirs() {
+    static BulletWorld w;
+    return w;
+}
+
+double g_ourMoveNs = 0, g_bulletMoveNs = 0;
+
+template <class F>
+void Timed(benchmark::State& state, double& nsPerIteration, F&& body) {
+    const uint64_t allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    const auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const double n = static_cast<double>(state.iterations());
+    nsPerIteration = ns / n;
+    state.counters["allocs_per_call"] = static_cast<double>(g_allocations.load() - allocationsBefore) / n;
+}
+
+void BM_MoveOurController(benchmark::State& state) {
+    OurWorld& w = Ours();
+    int frame = 0;
+    float fall = 0;
+    Timed(state, g_ourMoveNs, [&] {
+        fall = w.controller->isGrounded() ? 1.0f : fall + k_gravity * k_dt;
+        benchmark::DoNotOptimize(w.controller->Move((Heading(frame++) - Vector3::up() * fall) * k_dt));
+    });
+}
+BENCHMARK(BM_MoveOurController)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveBulletKinematicController(benchmark::State& state) {
+    BulletWorld& w = Theirs();
+    int frame = 0;
+    Timed(state, g_bulletMoveNs, [&] { w.Move(Heading(frame++) * k_dt); });
+}
+BENCHMARK(BM_MoveBulletKinematicController)->Unit(benchmark::kMicrosecond);
+
+// Query origins over the box field, a few units up, and directions mostly downward and sideways.
+struct Probe {
+    Vector3 origin, direction;
+};
+const std::vector<Probe>& Probes() {
+    static const std::vector<Probe> probes = [] {
+        std::vector<Probe> v;
+        uint32_t seed = 777;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        for (int i = 0; i < 1024; ++i)
+            v.push_back({{-44 + 88 * next(), 0.5f + 4 * next(), -44 + 88 * next()},
+                         Vector3{next() - 0.5f, -next(), next() - 0.5f}.normalized()});
+        return v;
+    }();
+    return probes;
+}
+
+double g_unused = 0;
+
+template <class F>
+void Queries(benchmark::State& state, F&& query) {
+    Ours();
+    const auto& probes = Probes();
+    size_t i = 0, hits = 0;
+    Timed(state, g_unused, [&] {
+        hits += query(probes[i]) ? 1 : 0;
+        i = (i + 1) & 1023;
+    });
+    state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
+// The argument is the cast's length: 2 is a ground probe's, 20 crosses much of the field.
+void BM_Raycast(benchmark::State& state) {
+    RaycastHit hit;
+    const float length = static_cast<float>(state.range(0));
+    Queries(state, [&](const Probe& p) { return Physics::Raycast(p.origin, p.direction, hit, length); });
+}
+BENCHMARK(BM_Raycast)->Arg(2)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void BM_SphereCast(benchmark::State& state) {
+    RaycastHit hit;
+    const float length = static_cast<float>(state.range(0));
+    Queries(state, [&](const Probe& p) { return Physics::SphereCast(p.origin, 0.4f, p.direction, hit, length); });
+}
+BENCHMARK(BM_SphereCast)->Arg(2)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void BM_CapsuleCast(benchmark::State& state) {
+    RaycastHit hit;
+    const float length = static_cast<float>(state.range(0));
+    Queries(state, [&](const Probe& p) {
+        return Physics::CapsuleCast(p.origin, p.origin + Vector3{0, 1, 0}, 0.5f, p.direction, hit, length);
+    });
+}
+BENCHMARK(BM_CapsuleCast)->Arg(2)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void BM_OverlapCapsule(benchmark::State& state) {
+    Collider* found[16];
+    Queries(state, [&](const Probe& p) {
+        return Physics::OverlapCapsuleNonAlloc(p.origin - Vector3{0, 0.6f, 0}, p.origin + Vector3{0, 0.6f, 0}, 0.5f,
+                                               found, 16) > 0;
+    });
+}
+BENCHMARK(BM_OverlapCapsule)->Unit(benchmark::kMicrosecond);
+
+void BM_OverlapSphere(benchmark::State& state) {
+    Collider* found[16];
+    Queries(state, [&](const Probe& p) { return Physics::OverlapSphereNonAlloc(p.origin, 1.0f, found, 16) > 0; });
+}
+BENCHMARK(BM_OverlapSphere)->Unit(benchmark::kMicrosecond);
+
+// What every query pays first: the check that nothing of the 500 colliders moved.
+void BM_SyncUnmoved(benchmark::State& state) {
+    OurWorld& w = Ours();
+    Timed(state, g_unused, [&] { PhysicsWorld::Get().SyncTransforms(); });
+    (void)w;
+}
+BENCHMARK(BM_SyncUnmoved)->Unit(benchmark::kMicrosecond);
+
+// A physics step with the controller, 20 bodies tumbling over the boxes, and a trigger; steady state.
+void BM_FixedStep(benchmark::State& state) {
+    OurWorld& w = Ours();
+    for (int i = 0; i < 20; ++i) {
+        auto& o = w.rt.CreateObject("Ball");
+        o.transform().SetPosition({-10 + static_cast<float>(i), 6, 1});
+        o.AddComponent<SphereCollider>().radius = 0.3f;
+        o.AddComponent<Rigidbody>();
+    }
+    auto& zone = w.rt.CreateObject("Zone");
+    zone.transform().SetPosition({2, 1, 2});
+    auto& trigger = zone.AddComponent<BoxCollider>();
+    trigger.size = {4, 2, 4};
+    trigger.isTrigger = true;
+    for (int i = 0; i < 50; ++i) PhysicsWorld::Get().FixedStep(0.02f);
+    Timed(state, g_unused, [&] { PhysicsWorld::Get().FixedStep(0.02f); });
+}
+BENCHMARK(BM_FixedStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before Bullet allocates anything: its allocations are counted too.
+    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
+    btAlignedAllocSetCustomAligned(CountedAlignedAlloc, CountedFree);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_ourMoveNs > 0 && g_bulletMoveNs > 0)
+        std::printf("controller move: ours %.2f us, btKinematicCharacterController %.2f us, ratio ours/Bullet %.2f\n",
+                    g_ourMoveNs / 1000, g_bulletMoveNs / 1000, g_ourMoveNs / g_bulletMoveNs);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,239 @@
+// Rendering cost of a course-sized scene: a few hundred boxes, spheres and capsules with the sun's
+// shadow map, sky, fog, a particle system, a trail and a HUD, drawn at 1280x720 into an offscreen
+// context for 600 frames. Prints frames per second and heap allocations per steady-state frame
+// (counted by replacing the global allocator). Run it with LP_NUM_THREADS=2 to see a 2-core machine.
+//
+//   render_bench [--frames N] [--width W] [--height H] [--screenshot FILE]
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+// The replaced allocator pairs malloc with free throughout; the compiler cannot see that across inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace engine;
+
+// Spins and bobs like a collectable.
+struct Bobber : Component {
+    float phase = 0;
+    void Update() override {
+        const float t = Time::time() + phase;
+        transform().SetLocalEulerAngles({0, t * 90.f, 0});
+        auto p = transform().localPosition();
+        p.y = 1.2f + 0.15f * std::sin(t * 3.f);
+        transform().SetLocalPosition(p);
+    }
+};
+
+// Runs back and forth along the lane, like a character.
+struct Runner : Component {
+    float speed = 4, span = 6, phase = 0;
+    void Update() override {
+        auto p = transform().localPosition();
+        p.z = span * std::sin((Time::time() + phase) * speed / span);
+        transform().SetLocalPosition(p);
+    }
+};
+
+Material* MakeMaterial(Runtime& rt, const char* name, Color c) {
+    auto m = std::make_unique<Material>();
+    m->color = c;
+    return static_cast<Material*>(rt.assets().Add(std::string("bench/") + name, std::move(m)));
+}
+
+MeshRenderer& Solid(Runtime& rt, const char* mesh, Material* mat, Vector3 pos, Vector3 scale, Transform* parent = nullptr) {
+    auto& o = rt.CreateObject(mesh, parent);
+    o.transform().SetLocalPosition(pos);
+    o.transform().SetLocalScale(scale);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.SetMesh(getenv("XBOX") ? "Box" : mesh);
+    r.SetSharedMaterial(mat);
+    return r;
+}
+
+void BuildCourse(Runtime& rt) {
+    Material* ground = MakeMaterial(rt, "ground", Color::FromHex(0x7CB85Aff));
+    Material* platform = MakeMaterial(rt, "platform", Color::FromHex(0xD9A066ff));
+    Material* stone = MakeMaterial(rt, "stone", Color::FromHex(0x9AA3ADff));
+    Material* coin = MakeMaterial(rt, "coin", Color::FromHex(0xF7C948ff));
+    Material* enemy = MakeMaterial(rt, "enemy", Color::FromHex(0xD64541ff));
+    Material* hero = MakeMaterial(rt, "hero", Color::FromHex(0x3D7DD8ff));
+    coin->emissionColor = Color{0.25f, 0.18f, 0.f, 1.f};
+
+    Solid(rt, "Plane", ground, {0, 0, 60}, {8, 1, 16});
+    int count = 1;
+    // Platforms and walls along the lane.
+    for (int i = 0; i < 120; ++i) {
+        const float z = static_cast<float>(i) * 1.5f;
+        const float h = 0.5f + static_cast<float>((i * 7) % 5) * 0.4f;
+        Solid(rt, "Box", i % 3 ? platform : stone, {static_cast<float>((i % 2) * 3 - 1), h * 0.5f, z}, {2.f, h, 1.2f});
+        ++count;
+    }
+    // Coins over the platforms.
+    for (int i = 0; i < 120; ++i) {
+        auto& r = Solid(rt, "Sphere", coin, {static_cast<float>((i % 2) * 3 - 1), 2.5f, static_cast<float>(i) * 1.5f}, {0.5f, 0.5f, 0.5f});
+        r.castShadows = i % 2 == 0;
+        r.sceneObject().AddComponent<Bobber>().phase = static_cast<float>(i) * 0.3f;
+        ++count;
+    }
+    // Characters.
+    for (int i = 0; i < 60; ++i) {
+        auto& holder = rt.CreateObject("Lane");
+        holder.transform().SetPosition({static_cast<float>((i % 3) - 1) * 2.5f, 0, static_cast<float>(i) * 3.f});
+        auto& r = Solid(rt, "Capsule", i % 4 ? enemy : hero, {0, 1, 0}, {0.8f, 0.8f, 0.8f}, &holder.transform());
+        auto& run = r.sceneObject().AddComponent<Runner>();
+        run.phase = static_cast<float>(i);
+        run.span = 1.5f;
+        ++count;
+    }
+    // Pillars in the background.
+    for (int i = 0; i < 40; ++i) {
+        Solid(rt, "Cylinder", stone, {i % 2 ? -9.f : 9.f, 2.f, static_cast<float>(i) * 4.5f}, {1.2f, 2.f, 1.2f});
+        ++count;
+    }
+    std::printf("objects with a MeshRenderer: %d\n", count);
+
+    auto& cam = rt.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({-9.f, 6.f, -6.f});
+    cam.transform().LookAt({0.f, 1.f, 10.f});
+    cam.AddComponent<Camera>();
+    auto& sun = rt.CreateObject("Sun");
+    sun.transform().SetEulerAngles({45.f, 35.f, 0.f});
+    sun.AddComponent<Light>().color = Color::FromHex(0xFFF4E0ff);
+    rt.CreateObject("Render Settings").AddComponent<RenderSettings>();
+
+    auto& dust = rt.CreateObject("Dust");
+    dust.transform().SetPosition({0.f, 0.2f, 4.f});
+    auto& ps = dust.AddComponent<ParticleSystem>();
+    ps.rateOverTime = 60;
+    ps.maxParticles = 120;
+    ps.color = Color{0.85f, 0.78f, 0.62f, 0.8f};
+    ps.startSize = FloatRange(0.2f, 0.4f);
+    ps.startSpeed = FloatRange(0.8f, 1.6f);
+    ps.shapeAngle = 40;
+
+    auto& hand = rt.CreateObject("Hand");
+    hand.transform().SetPosition({1.f, 1.2f, 2.f});
+    hand.AddComponent<Runner>().span = 2.f;
+    auto& trail = hand.AddComponent<TrailRenderer>();
+    trail.color = Color{1.f, 1.f, 1.f, 0.8f};
+    trail.minVertexDistance = 0.02f;
+
+    auto& canvasObject = rt.CreateObject("HUD");
+    canvasObject.AddComponent<Canvas>();
+    for (int i = 0; i < 3; ++i) {
+        auto& label = rt.CreateObject("Label", &canvasObject.transform());
+        auto& lr = label.AddComponent<RectTransform>();
+        lr.anchorMin = lr.anchorMax = {0.f, 1.f};
+        lr.pivot = {0.f, 1.f};
+        lr.anchoredPosition = {24.f, -24.f - 56.f * static_cast<float>(i)};
+        lr.sizeDelta = {320.f, 52.f};
+        label.AddComponent<Image>().color = Color{0.f, 0.f, 0.f, 0.35f};
+        auto& textObject = rt.CreateObject("Text", &label.transform());
+        auto& tr = textObject.AddComponent<RectTransform>();
+        tr.anchorMin = {0.f, 0.f};
+        tr.anchorMax = {1.f, 1.f};
+        tr.sizeDelta = {-24.f, 0.f};
+        auto& text = textObject.AddComponent<Text>();
+        text.text = i == 0 ? "Coins 042" : i == 1 ? "Retries 03" : "Time 1:07";
+        text.fontSize = 34;
+        text.alignment = TextAnchor::MiddleLeft;
+        text.fontStyle = FontStyle::Bold;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 600, width = 1280, height = 720;
+    std::string screenshot;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--frames")) frames = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--screenshot")) screenshot = argv[i + 1];
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+
+    Runtime rt;
+    std::string error;
+    WindowOptions wo;
+    wo.width = width;
+    wo.height = height;
+    auto window = Window::Open(wo, error);
+    if (!window) {
+        std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+        return 1;
+    }
+    Renderer* renderer = Renderer::Attach(*window, error);
+    if (!renderer) {
+        std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+        return 1;
+    }
+    BuildCourse(rt);
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("%dx%d offscreen on %s, LP_NUM_THREADS=%s\n", width, height, window->rendererName().c_str(), threads ? threads : "(all cores)");
+
+    for (int i = 0; i < 30; ++i) rt.Frame(1.0 / 60.0);  // past starts, shader compiles, first uploads
+    const uint64_t allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) rt.Frame(1.0 / 60.0);
+    // The renderer only queues work: wait for the last frame to finish before stopping the clock.
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    renderer->ReadFrame(pixels, w, h);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const uint64_t allocations = g_allocations.load() - allocationsBefore;
+
+    const RenderStats& s = renderer->stats();
+    std::printf("frames: %d in %.3f s\n", frames, seconds);
+    std::printf("frames per second: %.1f (%.2f ms per frame)\n", frames / seconds, 1000.0 * seconds / frames);
+    std::printf("draw calls %d, meshes in view %d, shadow casters %d, particles %d, trails %d, UI quads %d\n",
+                s.drawCalls, s.meshes, s.shadowCasters, s.particles, s.trails, s.uiQuads);
+    std::printf("heap allocations per frame: %.2f\n", static_cast<double>(allocations) / frames);
+    if (!screenshot.empty() && !renderer->SaveScreenshot(screenshot, error)) {
+        std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "engine/physics/CharacterController.h"
+
+#include "engine/assets/Schema.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(CharacterController, "CharacterController")
+
+namespace {
+
+using detail::ToBt;
+
+constexpr int k_maxSlides = 5;
+constexpr float k_tiny = 1e-5f;
+// Moves stop this short of contact, so the next cast does not start touching.
+constexpr float k_gap = 1e-3f;
+// Where the surface probe looks beside a contact: far enough to clear the rounding of box edges.
+constexpr float k_probeInset = 0.03f;
+constexpr float k_probeRise = 0.05f;
+// A contact normal this close to the surface's own normal comes from its face, not from an edge.
+constexpr float k_faceCos = 0.9986f;  // about 3 degrees
+constexpr float k_upFacing = 1e-3f;
+// Surfaces at the slope limit, give or take float noise, count as too steep.
+constexpr float k_limitTolerance = 0.01f;  // degrees
+constexpr float k_stepTolerance = 1e-3f;
+
+struct Surface {
+    Vector3 normal;
+    float height;
+};
+
+// Casts sweep the capsule grown by the skin width: stopping at contact keeps the skin from everything.
+struct Mover {
+    PhysicsWorld::Impl& w;
+    const btCapsuleShape& shape;
+    const detail::QueryFilter& filter;
+    float walkableCos;
+    uint8_t flags = None;
+    bool endedWalkable = false;
+    bool landedSteep = false;
+    float landingHeight = 0;  // of the walkable surface the down pass ended on
+
+    bool Cast(Vector3 from, Vector3 dir, float distance, RaycastHit& hit) const {
+        const btTransform t(btQuaternion::getIdentity(), ToBt(from));
+        return detail::Sweep(w, shape, t, dir, distance, filter, hit);
+    }
+
+    bool Walkable(Vector3 n) const { return n.y > walkableCos; }
+
+    // How far along dir it may go toward a hit, stopping k_gap short of it along the surface's normal.
+    static float Travel(const RaycastHit& hit, Vector3 dir, float length) {
+        const float facing = Mathf::Max(-Vector3::Dot(dir, hit.normal), 0.05f);
+        return Mathf::Clamp(hit.distance - k_gap / facing, 0.0f, length);
+    }
+
+    // The surface at a contact, seen from just above it and a little inside: at an edge this is the face
+    // beside it, not the rounded contact normal.
+    Surface Probe(const RaycastHit& hit) const {
+        const Vector3 n = hit.normal;
+        if (n.y < 0.17f) return {n, hit.point.y};  // a wall or an overhang: nothing to stand on
+        const Vector3 side = Vector3{n.x, 0, n.z}.normalized();
+        const float slope = Mathf::Min(Vector3{n.x, 0, n.z}.magnitude() / n.y, 10.0f);
+        const float rise = k_probeRise + k_probeInset * slope;
+        RaycastHit probe;
+        if (detail::Raycast(w, hit.point - side * k_probeInset + Vector3::up() * rise, Vector3::down(), 2 * rise,
+                            filter, probe) &&
+            probe.collider == hit.collider)
+            return {probe.normal, probe.point.y};
+        return {n, hit.point.y};
+    }
+
+    Vector3 Run(Vector3 start, Vector3 motion, float lift) {
+        flags = None;
+        endedWalkable = landedSteep = false;
+        landingHeight = 0;
+        Vector3 p = start;
+        const float rise = Mathf::Max(motion.y, 0.0f);
+        const float up = rise + lift;
+        RaycastHit hit;
+        if (up > k_tiny) {
+            if (Cast(p, Vector3::up(), up, hit)) {
+                const float travel = Travel(hit, Vector3::up(), up);
+                if (travel < rise) flags |= Above;
+                p.y += travel;
+            } else {
+                p.y += up;
+            }
+        }
+        const float lifted = Mathf::Max(p.y - start.y - rise, 0.0f);
+        Side(p, {motion.x, 0, motion.z});
+        const float down = Mathf::Max(-motion.y, 0.0f) + lifted;
+        if (down > k_tiny) Down(p, down);
+        return p;
+    }
+
+    void Side(Vector3& p, Vector3 wanted) {
+        Vector3 remaining = wanted;
+        Vector3 firstWall;
+        for (int i = 0; i < k_maxSlides; ++i) {
+            const float length = remaining.magnitude();
+            if (length < k_tiny) return;
+            const Vector3 dir = remaining / length;
+            RaycastHit hit;
+            if (!Cast(p, dir, length, hit)) {
+                p += remaining;
+                return;
+            }
+            const float travel = Travel(hit, dir, length);
+            p += dir * travel;
+            const Vector3 rest = dir * (length - travel);
+            const Vector3 n = hit.normal;
+            if (Walkable(n) && Vector3::Dot(Probe(hit).normal, n) > k_faceCos) {
+                remaining = Vector3::ProjectOnPlane(rest, n);  // a slope it may climb
+                continue;
+            }
+            flags |= Sides;
+            const Vector3 wall = Vector3{n.x, 0, n.z}.normalized();
+            if (wall == Vector3::zero()) {
+                remaining = Vector3::ProjectOnPlane(rest, n);
+                continue;
+            }
+            remaining = rest - wall * Vector3::Dot(rest, wall);
+            // Two walls pinching it, or sliding back the way it came: it stops.
+            if (firstWall != Vector3::zero() && Vector3::Dot(remaining, firstWall) < -k_tiny) return;
+            if (firstWall == Vector3::zero()) firstWall = wall;
+            if (Vector3::Dot(remaining, wanted) <= 0) return;
+        }
+    }
+
+    void Down(Vector3& p, float distance) {
+        Vector3 remaining{0, -distance, 0};
+        for (int i = 0; i < k_maxSlides; ++i) {
+            const float length = remaining.magnitude();
+            if (length < k_tiny) return;
+            const Vector3 dir = remaining / length;
+            RaycastHit hit;
+            if (!Cast(p, dir, length, hit)) {
+                p += remaining;
+                return;
+            }
+            const float travel = Travel(hit, dir, length);
+            p += dir * travel;
+            const Vector3 n = hit.normal;
+            if (n.y > k_upFacing) flags |= Below;
+            // A walkable contact stands; a steep one may still be the edge of something walkable.
+            const Surface surface = Walkable(n) ? Surface{n, hit.point.y} : Probe(hit);
+            if (Walkable(surface.normal)) {
+                endedWalkable = true;
+                landingHeight = surface.height;
+                return;
+            }
+            // Too steep to stand on: it slides down along the surface.
+            flags |= Sides;
+            landedSteep = true;
+            remaining = Vector3::ProjectOnPlane(dir * (length - travel), n);
+            if (remaining.y > -k_tiny) return;
+        }
+    }
+};
+
+}  // namespace
+
+detail::ShapeDesc CharacterController::shapeDesc() const {
+    detail::ShapeDesc d;
+    d.kind = detail::ShapeKind::Capsule;
+    d.center = center;
+    d.size = {radius, height, 1};
+    d.upright = true;
+    return d;
+}
+
+CollisionFlags CharacterController::Move(Vector3 displacement) {
+    if (!inWorld()) return None;
+    PhysicsWorld& world = PhysicsWorld::Get();
+    world.SyncTransforms();
+    if (displacement.magnitude() < minMoveDistance) {
+        m_flags = None;
+        m_velocity = Vector3::zero();
+        return None;
+    }
+    const detail::WorldShape ws = worldShape();
+    const float skin = Mathf::Max(skinWidth, 0.0f);
+    const btCapsuleShape shape(ws.radius + skin, 2 * ws.halfSegment);
+    detail::QueryFilter filter;
+    filter.hitTriggers = false;
+    filter.ignore = this;
+    filter.blockDeeper = true;
+    const float limit = Mathf::Clamp(slopeLimit, 0.0f, 90.0f) - k_limitTolerance;
+    Mover mover{world.impl(), shape, filter, Mathf::Cos(limit * Mathf::Deg2Rad)};
+
+    const Vector3 start = ws.position;
+    const bool walking = displacement.x != 0 || displacement.z != 0;
+    const float lift = stepOffset > 0 && m_onWalkable && walking && displacement.y <= 0 ? stepOffset : 0.0f;
+    Vector3 end = mover.Run(start, displacement, lift);
+    if (lift > 0) {
+        // The lift lets it reach further over an obstacle than it could on the ground; that only counts
+        // as a step when it ends on walkable ground no higher than stepOffset above where it stood.
+        const float ground = start.y - ws.halfSegment - ws.radius - skin;
+        const bool tooHigh = mover.endedWalkable && mover.landingHeight - ground > stepOffset + k_stepTolerance;
+        if (tooHigh || mover.landedSteep) end = mover.Run(start, displacement, 0);
+    }
+
+    transform().SetPosition(transform().position() + (end - start));
+    world.impl().ResyncMoved(transform());
+    m_flags = static_cast<CollisionFlags>(mover.flags);
+    m_onWalkable = mover.endedWalkable;
+    const float dt = Time::deltaTime();
+    m_velocity = dt > 0 ? (end - start) / dt : Vector3::zero();
+    return m_flags;
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+// Base of every collider: a shape on a scene object, in the physics world while the collider is enabled
+// and its object active. Scale of the object applies to the shape; a `center` is an offset in the object's
+// local frame. Moving the object (directly or through a parent) needs no call: the world re-syncs moved
+// colliders before every physics step and every query. Edited shape fields (center, size, radius, ...)
+// apply at the next step; for a collider enabled since the last step they apply at once, so fields set
+// right after AddComponent hold for the queries that follow. SetTrigger applies at once.
+//
+// A solid collider belongs to the nearest enabled Rigidbody on its object or above it, and then moves
+// with that body; otherwise it is static. Triggers report overlaps instead of colliding (see PhysicsWorld.h
+// for which pairs report, and what disabling sends).
+
+#include "engine/core/Component.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+#include <cstdint>
+#include <memory>
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace engine {
+
+class Rigidbody;
+class PhysicsWorld;
+struct PrimitiveMesh;
+
+namespace detail {
+enum class ShapeKind : uint8_t { Box, Sphere, Capsule, Mesh };
+
+// What a collider's fields describe, before the object's pose and scale apply.
+struct ShapeDesc {
+    ShapeKind kind = ShapeKind::Box;
+    Vector3 center;
+    Vector3 size;           // box: size; sphere: (radius, -, -); capsule: (radius, height, axis)
+    const PrimitiveMesh* mesh = nullptr;
+    bool upright = false;   // ignores the object's rotation, as a character controller does
+    bool operator==(const ShapeDesc&) const = default;
+};
+
+// The shape placed in the world.
+struct WorldShape {
+    ShapeKind kind = ShapeKind::Box;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 halfExtents;      // box
+    float radius = 0;         // sphere, capsule
+    float halfSegment = 0;    // capsule: half the distance between its two sphere centres
+    int axis = 1;             // capsule: 0, 1, 2 = X, Y, Z
+    Vector3 scale{1, 1, 1};   // mesh
+    const PrimitiveMesh* mesh = nullptr;
+};
+}  // namespace detail
+
+class Collider : public Component {
+public:
+    Collider();
+    ~Collider() override;
+
+    // Authored as "isTrigger". SetTrigger applies at once; writing the field, as other shape fields.
+    bool isTrigger = false;
+    void SetTrigger(bool trigger);
+
+    // World-space box around the shape as it is now.
+    Bounds bounds() const;
+    // The body this collider moves with, if any.
+    Rigidbody* attachedRigidbody() const;
+    // The point of the shape nearest to position (position itself when inside).
+    Vector3 ClosestPoint(Vector3 position) const;
+
+    // The shape at the object's current pose, or at a given one (as Physics::ComputePenetration takes it).
+    detail::WorldShape worldShape() const;
+    detail::WorldShape worldShapeAt(Vector3 position, Quaternion rotation) const;
+    virtual detail::ShapeDesc shapeDesc() const = 0;
+    // In the physics world: enabled, on an active object, not being destroyed.
+    bool inWorld() const { return m_worldIndex >= 0; }
+    // Triggers never block; a character controller is never a trigger.
+    virtual bool actsAsTrigger() const { return isTrigger; }
+
+    template <class S>
+    static void Describe(S& s) { s.Field("isTrigger", &Collider::isTrigger); }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody;
+    friend class CharacterController;
+    friend struct ColliderAccess;
+
+    std::unique_ptr<btCollisionShape> m_shape;
+    std::unique_ptr<btCollisionObject> m_object;  // null while the collider is a child of a body's compound
+    Rigidbody* m_body = nullptr;
+    int m_childIndex = -1;                         // in the body's compound
+    int m_worldIndex = -1;                         // in the world's collider list
+    detail::ShapeDesc m_builtDesc;
+    Vector3 m_builtScale;
+    bool m_builtTrigger = false;
+    uint32_t m_startOverlapStamp = 0;              // query that found it overlapping the cast's start
+};
+
+}  // namespace engine

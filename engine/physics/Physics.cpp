@@ -1,0 +1,311 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+
+namespace detail {
+
+namespace {
+
+// Deeper than this at the start of a cast counts as overlapping; touching does not, so a cast that starts
+// against a surface still stops on it.
+constexpr float k_startOverlap = 1e-4f;
+// Motion counts as going deeper into a start overlap when it runs against the way out by more than this.
+constexpr float k_deeper = 1e-3f;
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    const QueryFilter& filter;
+    btVector3 from;
+    Collider* collider = nullptr;
+    btVector3 normal{0, 1, 0};
+
+    RayCallback(const QueryFilter& f, const btVector3& origin) : filter(f), from(origin) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return IsBody(o) || filter.Accepts(*ColliderOf(o, -1));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const bool body = IsBody(r.m_collisionObject);
+        Collider* c = ColliderOf(r.m_collisionObject,
+                                 body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c || (body && !filter.Accepts(*c))) return m_closestHitFraction;
+        if (PointInside(*ColliderAccess::shape(*c), ShapeTransform(*c), from)) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        collider = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    const QueryFilter& filter;
+    const btConvexShape& shape;
+    const btTransform& from;
+    btVector3 direction;
+    uint32_t stamp;
+    Collider* collider = nullptr;
+    btVector3 normal{0, 1, 0};
+    btVector3 point{0, 0, 0};
+
+    btVector3 startMin, startMax;  // the shape's box where it starts: only what touches it can overlap there
+
+    SweepCallback(const QueryFilter& f, const btConvexShape& s, const btTransform& start, const btVector3& dir,
+                  uint32_t queryStamp)
+        : filter(f), shape(s), from(start), direction(dir), stamp(queryStamp) {
+        s.getAabb(start, startMin, startMax);
+    }
+
+    // Bullet asks this once per candidate object: the place to see what the shape already overlaps.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* self = const_cast<SweepCallback*>(this);
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const bool atStart = TestAabbAgainstAabb2(startMin, startMax, proxy->m_aabbMin, proxy->m_aabbMax);
+        if (IsBody(o)) {
+            if (atStart)
+                for (Collider* c : RigidbodyAccess::children(*static_cast<const Rigidbody*>(o->getUserPointer())))
+                    if (filter.Accepts(*c)) self->CheckStart(*c);
+            return true;
+        }
+        Collider& c = *ColliderOf(o, -1);
+        return filter.Accepts(c) && !(atStart && self->CheckStart(c));
+    }
+
+    bool CheckStart(Collider& c) {
+        const ClosestPoints d = Distance(shape, from, c);
+        if (!d.valid || d.distance >= -k_startOverlap) return false;
+        ColliderAccess::startOverlapStamp(c) = stamp;
+        if (filter.blockDeeper && m_closestHitFraction > 0 && d.normalOnB.dot(direction) < -k_deeper) {
+            m_closestHitFraction = 0;
+            collider = &c;
+            normal = d.normalOnB;
+            point = d.pointOnB;
+        }
+        return true;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const bool body = IsBody(r.m_hitCollisionObject);
+        Collider* c = ColliderOf(r.m_hitCollisionObject,
+                                 body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c || ColliderAccess::startOverlapStamp(*c) == stamp || (body && !filter.Accepts(*c)))
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        collider = c;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCallback : btBroadphaseAabbCallback {
+    const btConvexShape& shape;
+    const btTransform& pose;
+    const QueryFilter& filter;
+    Collider** results;
+    int maxResults;
+    int count = 0;
+
+    OverlapCallback(const btConvexShape& s, const btTransform& p, const QueryFilter& f, Collider** out, int max)
+        : shape(s), pose(p), filter(f), results(out), maxResults(max) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (IsBody(o)) {
+            for (Collider* c : RigidbodyAccess::children(*static_cast<const Rigidbody*>(o->getUserPointer()))) Test(*c);
+        } else {
+            Test(*ColliderOf(o, -1));
+        }
+        return count < maxResults;
+    }
+
+    void Test(Collider& c) {
+        if (count >= maxResults || !filter.Accepts(c)) return;
+        const ClosestPoints d = Distance(shape, pose, c);
+        if (d.valid && d.distance <= 0) results[count++] = &c;
+    }
+};
+
+}  // namespace
+
+float ClampCastDistance(PhysicsWorld::Impl& w, Vector3 origin, float maxDistance) {
+    btVector3 lo, hi;
+    w.broadphase.getBroadphaseAabb(lo, hi);
+    const btVector3 o = ToBt(origin);
+    btVector3 reach;
+    for (int i = 0; i < 3; ++i) reach[i] = std::max(std::abs(o[i] - lo[i]), std::abs(hi[i] - o[i]));
+    return std::min(maxDistance, reach.length() + 1.0f);
+}
+
+bool Raycast(PhysicsWorld::Impl& w, Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& f,
+             RaycastHit& hit) {
+    const float length = ClampCastDistance(w, origin, maxDistance);
+    if (!(length > 0)) return false;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + direction * length);
+    RayCallback cb(f, from);
+    w.world.rayTest(from, to, cb);
+    if (!cb.collider) return false;
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.point = origin + direction * hit.distance;
+    hit.normal = FromBt(cb.normal.safeNormalize());
+    hit.collider = cb.collider;
+    return true;
+}
+
+bool Sweep(PhysicsWorld::Impl& w, const btConvexShape& shape, const btTransform& from, Vector3 direction,
+           float distance, const QueryFilter& f, RaycastHit& hit) {
+    const float length = ClampCastDistance(w, FromBt(from.getOrigin()), distance);
+    if (!(length > 0)) return false;
+    const btVector3 dir = ToBt(direction);
+    const btTransform to(from.getBasis(), from.getOrigin() + dir * length);
+    SweepCallback cb(f, shape, from, dir, w.NextQueryStamp());
+    w.world.convexSweepTest(&shape, from, to, cb, 0);
+    if (!cb.collider) return false;
+    btVector3 n = cb.normal.safeNormalize();
+    if (n.dot(dir) > 0) n = -n;  // toward where the shape came from, whichever side Bullet reports
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.normal = FromBt(n);
+    hit.point = FromBt(cb.point);
+    hit.collider = cb.collider;
+    return true;
+}
+
+int Overlap(PhysicsWorld::Impl& w, const btConvexShape& shape, const btTransform& pose, const QueryFilter& f,
+            Collider** results, int maxResults) {
+    if (!results || maxResults <= 0) return 0;
+    btVector3 lo, hi;
+    shape.getAabb(pose, lo, hi);
+    OverlapCallback cb(shape, pose, f, results, maxResults);
+    w.broadphase.aabbTest(lo, hi, cb);
+    return cb.count;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::FromBt;
+using detail::ToBt;
+
+bool HitTriggers(QueryTriggerInteraction q) {
+    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+}
+
+detail::QueryFilter Filter(uint32_t layerMask, QueryTriggerInteraction q) {
+    detail::QueryFilter f;
+    f.layerMask = layerMask;
+    f.hitTriggers = HitTriggers(q);
+    return f;
+}
+
+// The world, synced; null when there has never been a collider.
+PhysicsWorld::Impl* Ready() {
+    PhysicsWorld* w = PhysicsWorld::TryGet();
+    if (!w) return nullptr;
+    w->SyncTransforms();
+    return &w->impl();
+}
+
+// A capsule between two sphere centres, standing along Bullet's Y in its own frame.
+struct CapsuleQuery {
+    btCapsuleShape shape;
+    btTransform pose;
+    CapsuleQuery(Vector3 p1, Vector3 p2, float radius)
+        : shape(std::max(radius, 0.0f), (p2 - p1).magnitude()), pose(btQuaternion::getIdentity(), ToBt((p1 + p2) * 0.5f)) {
+        const btVector3 axis = ToBt(p2 - p1);
+        if (axis.length2() > 1e-12f) pose.setRotation(shortestArcQuat(btVector3(0, 1, 0), axis.normalized()));
+    }
+};
+
+}  // namespace
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
+    const Vector3 dir = direction.normalized();
+    PhysicsWorld::Impl* w = Ready();
+    if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return false;
+    return detail::Raycast(*w, origin, dir, maxDistance, Filter(layerMask, triggers), hit);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
+                      QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
+                         uint32_t layerMask, QueryTriggerInteraction triggers) {
+    const Vector3 dir = direction.normalized();
+    PhysicsWorld::Impl* w = Ready();
+    if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return false;
+    btSphereShape sphere(std::max(radius, 0.0f));
+    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    return detail::Sweep(*w, sphere, from, dir, maxDistance, Filter(layerMask, triggers), hit);
+}
+
+bool Physics::CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, RaycastHit& hit,
+                          float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    const Vector3 dir = direction.normalized();
+    PhysicsWorld::Impl* w = Ready();
+    if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return false;
+    const CapsuleQuery q(point1, point2, radius);
+    return detail::Sweep(*w, q.shape, q.pose, dir, maxDistance, Filter(layerMask, triggers), hit);
+}
+
+int Physics::OverlapSphereNonAlloc(Vector3 center, float radius, Collider** results, int maxResults,
+                                   uint32_t layerMask, QueryTriggerInteraction triggers) {
+    PhysicsWorld::Impl* w = Ready();
+    if (!w) return 0;
+    btSphereShape sphere(std::max(radius, 0.0f));
+    const btTransform pose(btQuaternion::getIdentity(), ToBt(center));
+    return detail::Overlap(*w, sphere, pose, Filter(layerMask, triggers), results, maxResults);
+}
+
+int Physics::OverlapCapsuleNonAlloc(Vector3 point1, Vector3 point2, float radius, Collider** results, int maxResults,
+                                    uint32_t layerMask, QueryTriggerInteraction triggers) {
+    PhysicsWorld::Impl* w = Ready();
+    if (!w) return 0;
+    const CapsuleQuery q(point1, point2, radius);
+    return detail::Overlap(*w, q.shape, q.pose, Filter(layerMask, triggers), results, maxResults);
+}
+
+bool Physics::CheckSphere(Vector3 center, float radius, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    Collider* one = nullptr;
+    return OverlapSphereNonAlloc(center, radius, &one, 1, layerMask, triggers) > 0;
+}
+
+bool Physics::ComputePenetration(const Collider& a, Vector3 posA, Quaternion rotA, const Collider& b, Vector3 posB,
+                                 Quaternion rotB, Vector3& direction, float& distance) {
+    direction = Vector3::zero();
+    distance = 0;
+    PhysicsWorld::Impl& w = PhysicsWorld::Get().impl();
+    detail::LocalShape sa(a.worldShapeAt(posA, Quaternion::Normalize(rotA)), w);
+    detail::LocalShape sb(b.worldShapeAt(posB, Quaternion::Normalize(rotB)), w);
+    detail::LocalShape* convex = &sa;
+    detail::LocalShape* other = &sb;
+    float sign = 1;
+    if (!sa.shape().isConvex()) {
+        if (!sb.shape().isConvex()) return false;
+        std::swap(convex, other);
+        sign = -1;
+    }
+    const detail::ClosestPoints d = detail::Distance(static_cast<const btConvexShape&>(convex->shape()), convex->pose,
+                                                     other->shape(), other->pose);
+    if (!d.valid || d.distance >= 0) return false;
+    direction = FromBt(d.normalOnB).normalized() * sign;
+    distance = -d.distance;
+    return true;
+}
+
+void Physics::SyncTransforms() {
+    if (PhysicsWorld* w = PhysicsWorld::TryGet()) w->SyncTransforms();
+}
+
+}  // namespace engine

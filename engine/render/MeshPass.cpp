@@ -1,0 +1,287 @@
+#include "engine/render/MeshPass.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PrimitiveMesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/TextureCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+
+// The largest factor by which the matrix stretches any direction (bounded by its longest column).
+float MaxScale(const Matrix4x4& m) {
+    float best = 0.f;
+    for (int c = 0; c < 3; ++c) {
+        const float l = m(0, c) * m(0, c) + m(1, c) * m(1, c) + m(2, c) * m(2, c);
+        best = std::max(best, l);
+    }
+    return std::sqrt(best);
+}
+
+void Copy4(float* out, float a, float b, float c, float d) {
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    out[3] = d;
+}
+}  // namespace
+
+bool MeshPass::Init(std::string& error) {
+    m_litProgram = gl::BuildProgram("mesh", shaders::k_meshVertex, shaders::k_meshFragment, error);
+    if (!m_litProgram) return false;
+    m_shadowProgram = gl::BuildProgram("shadow", shaders::k_shadowVertex, shaders::k_shadowFragment, error);
+    if (!m_shadowProgram) return false;
+    auto u = [this](const char* name) { return glGetUniformLocation(m_litProgram, name); };
+    m_lit = {u("uViewProj"),    u("uShadowMatrix"),  u("uNormalOffset"), u("uTexture"),    u("uHasTexture"),
+             u("uShadowMap"),   u("uShadows"),       u("uShadowTexel"),  u("uShadowStrength"), u("uShadowFade"),
+             u("uLightDir"),    u("uLightColor"),    u("uAmbientSky"),   u("uAmbientGround"), u("uCameraPos"),
+             u("uFogColor"),    u("uFog")};
+    m_shadowLightViewProj = glGetUniformLocation(m_shadowProgram, "uLightViewProj");
+
+    // Every primitive in one vertex and one index buffer.
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    for (std::string_view name : PrimitiveMesh::names()) {
+        const PrimitiveMesh* mesh = PrimitiveMesh::Find(name);
+        if (!mesh) continue;
+        MeshRange r;
+        r.mesh = mesh;
+        r.baseVertex = static_cast<GLint>(vertices.size());
+        r.firstIndex = indices.size();
+        r.indexCount = static_cast<GLsizei>(mesh->indices.size());
+        r.center = mesh->bounds.center;
+        r.radius = mesh->bounds.extents.magnitude();
+        for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+            const Vector3 p = mesh->vertices[i], n = mesh->normals[i];
+            const Vector2 t = mesh->uvs[i];
+            vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}});
+        }
+        indices.insert(indices.end(), mesh->indices.begin(), mesh->indices.end());
+        m_meshes.push_back(r);
+    }
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_vertexBuffer);
+    glGenBuffers(1, &m_indexBuffer);
+    glGenBuffers(1, &m_instanceBuffer);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    for (GLuint a = 3; a < 10; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    BindInstances(0);
+    glBindVertexArray(0);
+    return true;
+}
+
+void MeshPass::Release() {
+    gl::DeleteProgram(m_litProgram);
+    gl::DeleteProgram(m_shadowProgram);
+    gl::DeleteVertexArray(m_vao);
+    gl::DeleteBuffer(m_vertexBuffer);
+    gl::DeleteBuffer(m_indexBuffer);
+    gl::DeleteBuffer(m_instanceBuffer);
+    m_instanceCapacity = 0;
+    m_meshes.clear();
+}
+
+int MeshPass::MeshIndex(const PrimitiveMesh* mesh) const {
+    for (size_t i = 0; i < m_meshes.size(); ++i)
+        if (m_meshes[i].mesh == mesh) return static_cast<int>(i);
+    return -1;
+}
+
+void MeshPass::WriteInstance(const Item& item) {
+    const MaterialProperties& mat = item.renderer->drawnMaterial();
+    Instance& in = m_instances.emplace_back();
+    const Matrix4x4& m = item.model;
+    Copy4(in.row0, m(0, 0), m(0, 1), m(0, 2), m(0, 3));
+    Copy4(in.row1, m(1, 0), m(1, 1), m(1, 2), m(1, 3));
+    Copy4(in.row2, m(2, 0), m(2, 1), m(2, 2), m(2, 3));
+    Copy4(in.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+    Copy4(in.emission, mat.emissionColor.r, mat.emissionColor.g, mat.emissionColor.b, 0.f);
+    Copy4(in.uvTransform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y);
+    Copy4(in.params, mat.unlit ? 1.f : 0.f, item.renderer->receiveShadows ? 1.f : 0.f, 0.f, 0.f);
+}
+
+void MeshPass::Prepare(const RenderFrame& f, TextureCache& textures) {
+    m_items.clear();
+    m_view.clear();
+    m_casters.clear();
+    m_instances.clear();
+    m_shadowBatches.clear();
+    m_opaqueBatches.clear();
+    m_transparentBatches.clear();
+
+    for (const MeshRenderer* r : MeshRenderer::enabledRenderers()) {
+        if (!r->isActiveAndEnabled()) continue;
+        const int mesh = MeshIndex(r->primitive());
+        if (mesh < 0) continue;
+        const MaterialProperties& mat = r->drawnMaterial();
+        Item item;
+        item.renderer = r;
+        item.order = r->instanceId();
+        item.model = r->transform().localToWorldMatrix();
+        item.mesh = mesh;
+        const Vector3 center = item.model.MultiplyPoint3x4(m_meshes[static_cast<size_t>(mesh)].center);
+        const float radius = m_meshes[static_cast<size_t>(mesh)].radius * MaxScale(item.model);
+        if (radius <= 0.f) continue;
+        const bool visible = mat.color.a > 0.f && f.SphereVisible(center, radius);
+        bool casts = false;
+        if (f.shadows && r->castShadows && mat.color.a >= 1.f) {
+            const Vector3 d = center - f.shadowCenter;
+            const float along = Vector3::Dot(d, f.lightForward);
+            const float lateral = (d - f.lightForward * along).magnitude();
+            casts = along - radius <= f.shadowRadius && lateral <= f.shadowRadius + radius;
+        }
+        if (!visible && !casts) continue;
+        if (const Texture* t = mat.texture.get()) item.texture = textures.Get(*t);
+        item.transparent = mat.color.a < 1.f;
+        item.distance = (center - f.cameraPosition).sqrMagnitude();
+        const uint32_t index = static_cast<uint32_t>(m_items.size());
+        m_items.push_back(item);
+        if (visible) m_view.push_back(index);
+        if (casts) m_casters.push_back(index);
+    }
+
+    // Opaque surfaces grouped by mesh and texture; transparent ones far to near. Creation order breaks
+    // ties, so the same scene draws the same way every time.
+    std::sort(m_view.begin(), m_view.end(), [this](uint32_t a, uint32_t b) {
+        const Item& x = m_items[a];
+        const Item& y = m_items[b];
+        if (x.transparent != y.transparent) return !x.transparent;
+        if (x.transparent) {
+            if (x.distance != y.distance) return x.distance > y.distance;
+        } else {
+            if (x.mesh != y.mesh) return x.mesh < y.mesh;
+            if (x.texture != y.texture) return x.texture < y.texture;
+        }
+        return x.order < y.order;
+    });
+    std::sort(m_casters.begin(), m_casters.end(), [this](uint32_t a, uint32_t b) {
+        const Item& x = m_items[a];
+        const Item& y = m_items[b];
+        return x.mesh != y.mesh ? x.mesh < y.mesh : x.order < y.order;
+    });
+
+    for (uint32_t i : m_casters) {
+        const Item& it = m_items[i];
+        const uint32_t at = static_cast<uint32_t>(m_instances.size());
+        WriteInstance(it);
+        if (!m_shadowBatches.empty() && m_shadowBatches.back().mesh == it.mesh) ++m_shadowBatches.back().count;
+        else m_shadowBatches.push_back({it.mesh, 0, at, 1, false});
+    }
+    for (uint32_t i : m_view) {
+        const Item& it = m_items[i];
+        const uint32_t at = static_cast<uint32_t>(m_instances.size());
+        WriteInstance(it);
+        if (it.transparent) {
+            m_transparentBatches.push_back({it.mesh, it.texture, at, 1, true});
+        } else if (!m_opaqueBatches.empty() && m_opaqueBatches.back().mesh == it.mesh &&
+                   m_opaqueBatches.back().texture == it.texture) {
+            ++m_opaqueBatches.back().count;
+        } else {
+            m_opaqueBatches.push_back({it.mesh, it.texture, at, 1, false});
+        }
+    }
+    gl::StreamUpload(GL_ARRAY_BUFFER, m_instanceBuffer, m_instanceCapacity, m_instances.data(),
+                     m_instances.size() * sizeof(Instance));
+    m_drawCalls = 0;
+}
+
+void MeshPass::BindInstances(uint32_t first) {
+    const uintptr_t base = static_cast<uintptr_t>(first) * sizeof(Instance);
+    for (GLuint a = 0; a < 7; ++a)
+        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + a * 16));
+}
+
+void MeshPass::Draw(const Batch& b) {
+    const MeshRange& r = m_meshes[static_cast<size_t>(b.mesh)];
+    BindInstances(b.first);
+    glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
+                                      reinterpret_cast<void*>(r.firstIndex * sizeof(uint32_t)),
+                                      static_cast<GLsizei>(b.count), r.baseVertex);
+    ++m_drawCalls;
+}
+
+void MeshPass::DrawShadows(const RenderFrame& f) {
+    if (m_shadowBatches.empty()) return;
+    glUseProgram(m_shadowProgram);
+    gl::SetMatrix(m_shadowLightViewProj, f.lightViewProj.m);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    for (const Batch& b : m_shadowBatches) Draw(b);
+}
+
+void MeshPass::SetLitUniforms(const RenderFrame& f) {
+    glUseProgram(m_litProgram);
+    gl::SetMatrix(m_lit.viewProj, f.viewProj.m);
+    gl::SetMatrix(m_lit.shadowMatrix, f.shadowMatrix.m);
+    glUniform1f(m_lit.normalOffset, f.shadowTexelWorld * 1.5f);
+    glUniform1i(m_lit.texture, 0);
+    glUniform1i(m_lit.shadowMap, 1);
+    glUniform1i(m_lit.shadows, f.shadows ? 1 : 0);
+    const float texel = f.shadowMapSize > 0 ? 1.f / static_cast<float>(f.shadowMapSize) : 0.f;
+    glUniform2f(m_lit.shadowTexel, texel, texel);
+    glUniform1f(m_lit.shadowStrength, f.shadowStrength);
+    glUniform2f(m_lit.shadowFade, f.env.shadowDistance * 0.8f, f.env.shadowDistance);
+    glUniform3f(m_lit.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+    glUniform3f(m_lit.lightColor, f.lightColorLinear.x, f.lightColorLinear.y, f.lightColorLinear.z);
+    glUniform3f(m_lit.ambientSky, f.ambientSkyLinear.x, f.ambientSkyLinear.y, f.ambientSkyLinear.z);
+    glUniform3f(m_lit.ambientGround, f.ambientGroundLinear.x, f.ambientGroundLinear.y, f.ambientGroundLinear.z);
+    glUniform3f(m_lit.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+    glUniform3f(m_lit.fogColor, f.fogColorLinear.x, f.fogColorLinear.y, f.fogColorLinear.z);
+    glUniform4f(m_lit.fog, f.fog[0], f.fog[1], f.fog[2], f.fog[3]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, f.shadowMap);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+}
+
+void MeshPass::DrawOpaque(const RenderFrame& f) {
+    if (m_opaqueBatches.empty()) return;
+    SetLitUniforms(f);
+    GLuint bound = ~0u;
+    for (const Batch& b : m_opaqueBatches) {
+        if (b.texture != bound) {
+            glUniform1i(m_lit.hasTexture, b.texture ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            bound = b.texture;
+        }
+        Draw(b);
+    }
+}
+
+void MeshPass::DrawTransparent(const RenderFrame& f) {
+    if (m_transparentBatches.empty()) return;
+    SetLitUniforms(f);
+    for (const Batch& b : m_transparentBatches) {
+        glUniform1i(m_lit.hasTexture, b.texture ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        Draw(b);
+    }
+}
+
+}  // namespace engine

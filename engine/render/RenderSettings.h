@@ -1,0 +1,58 @@
+#pragma once
+// The look of a scene's surroundings: ambient light, fog and the sky gradient, and how far shadows
+// reach. One per scene; without one the defaults below apply.
+//
+//   {"type": "RenderSettings", "ambientColor": "#9DB4CC", "ambientGroundColor": "#6B6150",
+//    "fog": true, "fogMode": "Linear", "fogColor": "#CFE3EE", "fogStartDistance": 40, "fogEndDistance": 180,
+//    "fogDensity": 0.01, "skyTopColor": "#3F7FCB", "skyHorizonColor": "#CFE3EE", "shadowDistance": 50}
+//
+// fogStart/EndDistance apply to Linear fog, fogDensity to Exponential and ExponentialSquared.
+
+#include "engine/assets/Schema.h"
+#include "engine/core/Component.h"
+#include "engine/math/Color.h"
+#include "engine/render/ComponentSet.h"
+
+namespace engine {
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+
+template <>
+struct EnumTraits<FogMode> {
+    static const std::vector<std::pair<const char*, FogMode>>& entries();
+};
+
+struct RenderEnvironment {
+    Color ambientColor{0.62f, 0.70f, 0.80f, 1.f};        // light from the sky side
+    Color ambientGroundColor{0.42f, 0.39f, 0.34f, 1.f};  // light bounced up from the ground
+    bool fog = true;
+    FogMode fogMode = FogMode::Linear;
+    Color fogColor{0.80f, 0.88f, 0.93f, 1.f};
+    float fogStartDistance = 45.f;
+    float fogEndDistance = 220.f;
+    float fogDensity = 0.01f;
+    Color skyTopColor{0.28f, 0.52f, 0.84f, 1.f};
+    Color skyHorizonColor{0.80f, 0.88f, 0.93f, 1.f};
+    float shadowDistance = 45.f;
+};
+
+class RenderSettings : public Component, public RenderEnvironment {
+public:
+    static void Describe(Schema<RenderSettings>& s);
+
+    // The first enabled settings in creation order; the defaults when there are none.
+    static const RenderEnvironment& current();
+    static RenderSettings* active();
+
+protected:
+    void OnEnable() override { s_enabled.Add(this); }
+    void OnDisable() override { s_enabled.Remove(this); }
+
+public:
+    ~RenderSettings() override { s_enabled.Remove(this); }
+
+private:
+    static inline ComponentSet<RenderSettings> s_enabled;
+};
+
+}  // namespace engine

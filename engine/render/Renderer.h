@@ -1,0 +1,61 @@
+#pragma once
+// Draws the scene into the window each frame (the runtime calls Render after the late updates):
+// the shadow map of the sun, every mesh renderer seen by Camera::main(), the sky, transparent
+// surfaces, particles and trails, world-space canvases, then screen-space canvases on top.
+//
+// It draws into a framebuffer of its own (RGBA8, 24-bit depth) that is copied to the window, so a
+// frame looks the same in a window and offscreen, and the last frame can be read back at any time.
+// Attach it once a window is open; without one, components keep their state and nothing is drawn.
+
+#include "engine/core/Runtime.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Window;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshes = 0;         // mesh renderers in view
+    int shadowCasters = 0;
+    int particles = 0;
+    int trails = 0;
+    int uiQuads = 0;
+};
+
+class Renderer final : public Subsystem {
+public:
+    static constexpr int k_shadowMapSize = 2048;
+
+    // Sets up the GPU side on the window's context and gives the renderer to the current runtime,
+    // which owns it from then on. Null, with the reason, when the GPU side cannot be set up.
+    static Renderer* Attach(Window& window, std::string& error);
+    static Renderer* TryGet();
+    ~Renderer() override;
+
+    void Render() override;
+
+    // The last frame drawn: RGBA, rows from the top, alpha 255. False before the first frame.
+    bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
+
+    const RenderStats& stats() const;
+    uint64_t framesRendered() const;
+    Window* window() const;
+
+private:
+    friend class Window;
+    Renderer();
+    // The window is going away: GPU objects are deleted now and nothing is drawn any more.
+    void DetachWindow();
+
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+}  // namespace engine

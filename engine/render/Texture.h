@@ -1,0 +1,45 @@
+#pragma once
+// An RGBA image asset: PNG files under the asset folder load as textures (materials and UI sprites
+// refer to them by path), or code makes one from pixels. The pixels stay in memory; the renderer
+// uploads them when it first draws the texture, and again after SetPixels.
+
+#include "engine/assets/Asset.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class TextureFilter { Point, Bilinear };
+enum class TextureWrap { Repeat, Clamp };
+
+class Texture : public Asset {
+public:
+    TextureFilter filterMode = TextureFilter::Bilinear;
+    TextureWrap wrapMode = TextureWrap::Repeat;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // Four bytes per pixel, rows from the top of the image down.
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // Grows with every change of the pixels.
+    uint64_t version() const { return m_version; }
+
+    // False (and nothing changes) when the size does not match the bytes.
+    bool SetPixels(int width, int height, std::vector<uint8_t> rgba);
+
+    static std::unique_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba);
+    // Null with a message in `error` when the file is not a readable image.
+    static std::unique_ptr<Texture> LoadPng(const std::filesystem::path& file, std::string& error);
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<uint8_t> m_pixels;
+    uint64_t m_version = 0;
+};
+
+}  // namespace engine

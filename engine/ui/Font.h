@@ -1,0 +1,64 @@
+#pragma once
+// The UI's font: DejaVu Sans (regular and bold) from the system, baked once into a signed-distance
+// atlas so that one texture draws every size crisply. Metrics are in em units (1 = the font size).
+
+#include "engine/ui/Text.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Font {
+public:
+    struct Glyph {
+        float advance = 0.f;
+        // The quad around the glyph, relative to the pen on the baseline (+y up), in em units.
+        float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+        // Atlas coordinates, v from the top row down.
+        float u0 = 0.f, v0 = 0.f, u1 = 0.f, v1 = 0.f;
+        bool visible = false;  // false for spaces
+        int index = 0;         // glyph index in the font file
+    };
+
+    static constexpr const char* k_regularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr const char* k_boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+    // Loaded and baked on first use; null when the font file cannot be read (said once in the log).
+    static const Font* Get(FontStyle style);
+    // From any TrueType file.
+    static std::unique_ptr<Font> Load(const std::string& path, std::string& error);
+    ~Font();
+
+    // Codepoints the atlas lacks show as '?'.
+    const Glyph& glyph(uint32_t codepoint) const;
+    float Kerning(const Glyph& left, const Glyph& right) const;
+    float ascent() const { return m_ascent; }
+    float descent() const { return m_descent; }  // negative: below the baseline
+    float lineHeight() const { return m_lineHeight; }
+
+    // One byte per texel, rows from the top; 128 is the glyph edge.
+    int atlasWidth() const { return m_atlasWidth; }
+    int atlasHeight() const { return m_atlasHeight; }
+    const std::vector<uint8_t>& atlas() const { return m_atlas; }
+    // How many em units the distance field spans from the edge to 0 or 255.
+    float spread() const { return m_spread; }
+
+private:
+    Font();
+    struct Impl;
+    std::unique_ptr<Impl> m;
+    std::vector<Glyph> m_latin;                              // codepoints 0..255
+    std::vector<std::pair<uint32_t, Glyph>> m_extra;         // sorted by codepoint
+    float m_ascent = 0.f, m_descent = 0.f, m_lineHeight = 0.f, m_spread = 0.f;
+    int m_atlasWidth = 0, m_atlasHeight = 0;
+    std::vector<uint8_t> m_atlas;
+};
+
+// Reads one codepoint at `i` and moves past it; malformed bytes read as U+FFFD, one byte at a time.
+uint32_t DecodeUtf8(std::string_view s, size_t& i);
+
+}  // namespace engine

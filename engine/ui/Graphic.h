@@ -1,0 +1,21 @@
+#pragma once
+// What UI elements that draw have in common: a colour and whether pointer presses stop at them.
+
+#include "engine/assets/Schema.h"
+#include "engine/core/Component.h"
+#include "engine/math/Color.h"
+
+namespace engine {
+
+class Graphic : public Component {
+public:
+    Color color = Color::white();
+    bool raycastTarget = true;
+
+    static void Describe(Schema<Graphic>& s) {
+        s.Field("color", &Graphic::color);
+        s.Field("raycastTarget", &Graphic::raycastTarget);
+    }
+};
+
+}  // namespace engine
