@@ -2,6 +2,7 @@
 // Until the window arrives, a run without --headless is paced to real time.
 
 #include "app/Options.h"
+#include "app/RunExtras.h"
 #include "app/Setup.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Application.h"
@@ -22,12 +23,13 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-bool WriteReport(const Options& o, const engine::Runtime& rt, uint64_t frames, double wall) {
+bool WriteReport(const Options& o, engine::Runtime& rt, uint64_t frames, double wall) {
     nlohmann::ordered_json r;
     r["frames"] = frames;
     r["simulated_seconds"] = engine::Time::timeAsDouble();
     r["wall_seconds"] = wall;
-    r["scene"] = const_cast<engine::Runtime&>(rt).activeScene().name();
+    r["scene"] = rt.activeScene().name();
+    AddReportFields(r, rt);
     std::string err;
     if (!engine::WriteFileAtomic(o.report, r.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &err)) {
         std::cerr << "stride: cannot write report: " << err << "\n";
@@ -60,6 +62,7 @@ int RunGame(const Options& o) {
         std::cerr << "stride: cannot start scene \"" << scene << "\"\n";
         return 1;
     }
+    if (!BeginRunExtras(o, *rt)) return 1;
     engine::Application::SetPlaying(true);
     if (!o.headless)
         engine::Log::Info("No window in this build yet: running at real time without one (Ctrl-C quits)");
@@ -72,6 +75,8 @@ int RunGame(const Options& o) {
         if (o.frames >= 0 && frames >= static_cast<uint64_t>(o.frames)) break;
         rt->Frame(o.fixedDt);
         ++frames;
+        AfterFrameExtras(*rt);
+        if (o.frames < 0 && RunExtrasFinished()) break;
         if (!o.headless) {
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
             std::this_thread::sleep_until(next);
@@ -81,6 +86,7 @@ int RunGame(const Options& o) {
     engine::Application::SetPlaying(false);
 
     int rc = 0;
+    if (!EndRunExtras()) rc = 1;
     if (!o.report.empty() && !WriteReport(o, *rt, frames, wall)) rc = 1;
     rt.reset();
     if (!engine::Preferences::Save()) rc = 1;

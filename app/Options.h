@@ -17,6 +17,27 @@ struct Options {
     std::string report;
     bool verbose = false;
 
+    // Input: play a recorded file instead of devices, record what is played, trace the player.
+    std::string replay;
+    std::string record;
+    std::string trace;
+
+    // Window and pictures.
+    std::string screenshot;              // PNG of the last frame
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+
+    // Start a level straight away: mode by name, level by number.
+    std::string mode;
+    int level = -1;
+
+    // stride save list | stride save show N [--json]
+    bool saveList = false;
+    bool saveShow = false;
+    int saveSlot = -1;
+    bool saveJson = false;
+
     // stride validate [PATH...]
     bool validate = false;
     std::vector<std::string> validatePaths;
@@ -24,3 +45,4 @@ struct Options {
 
 int RunGame(const Options& options);
 int RunValidate(const Options& options);
+int RunSaveTool(const Options& options);

@@ -22,10 +22,29 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "Seed of the game's random numbers");
     app.add_option("--report", o.report, "Write a JSON summary of the run to this file at exit");
     app.add_flag("-v,--verbose", o.verbose, "Log debug messages too");
+    app.add_option("--replay", o.replay, "Play recorded input from this JSON file instead of the devices");
+    app.add_option("--record", o.record, "Record the input played into this JSON file");
+    app.add_option("--trace", o.trace, "Write one JSON line per frame about the player to this file");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG to this file");
+    app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 16384));
+    app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 16384));
+    app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    app.add_option("--mode", o.mode, "Start a level at once: the mode by name (TUTORIAL, STARTER, ADVANCE, INFINITE_RUNNER)");
+    app.add_option("--level", o.level, "Start a level at once: its number within the mode")->check(CLI::NonNegativeNumber);
 
     CLI::App* validate = app.add_subcommand("validate", "Load every scene, prefab and settings asset and report every error");
     validate->add_option("paths", o.validatePaths, "Files or folders (default: all assets)");
     validate->fallthrough();
+
+    CLI::App* save = app.add_subcommand("save", "Inspect the save slots");
+    save->require_subcommand(1);
+    save->fallthrough();
+    CLI::App* saveList = save->add_subcommand("list", "Print the four slots");
+    saveList->fallthrough();
+    CLI::App* saveShow = save->add_subcommand("show", "Print one slot");
+    saveShow->add_option("slot", o.saveSlot, "Slot number (0-3)")->required()->check(CLI::Range(0, 3));
+    saveShow->add_flag("--json", o.saveJson, "Print the slot as its JSON text form");
+    saveShow->fallthrough();
 
     try {
         app.parse(argc, argv);
@@ -41,5 +60,11 @@ int main(int argc, char** argv) {
         o.validate = true;
         return RunValidate(o);
     }
+    if (save->parsed()) {
+        o.saveList = saveList->parsed();
+        o.saveShow = saveShow->parsed();
+        return RunSaveTool(o);
+    }
+    if (!o.mode.empty() && o.level < 0) o.level = 0;
     return RunGame(o);
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Where the game is heard from (usually on the camera). `volume` is the master volume of everything.
+
+#include "engine/assets/Schema.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class AudioListener : public Component {
+public:
+    static void Describe(Schema<AudioListener>&) {}
+
+    // 0..1, applied to every source; global, like the device it controls.
+    static float volume();
+    static void SetVolume(float v);
+    static bool pause();
+    static void SetPause(bool paused);
+};
+
+}  // namespace engine
