@@ -1,0 +1,38 @@
+#include "game/objects/Flash.h"
+
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+
+namespace KESTRELBAY::StrideKit {
+
+void Flash::Start() {
+    if (!image) image.Reset(GetComponent<engine::Image>());
+}
+
+void Flash::Trigger() { Trigger(duration, fadeDuration); }
+
+void Flash::Trigger(float d, float f) {
+    if (m_routine) StopSequence(m_routine);
+    m_routine = 0;
+    m_routine = StartSequence(Routine(d, f));
+}
+
+engine::Sequence Flash::Routine(float d, float f) {
+    SetAlpha(1);
+    co_await engine::WaitForSeconds{d};
+    for (float t = 0; t < f; t += engine::Time::deltaTime()) {
+        SetAlpha(1 - engine::Mathf::Clamp(t / f, 0.f, 1.f));
+        co_await engine::NextFrame{};
+    }
+    SetAlpha(0);
+    m_routine = 0;
+}
+
+void Flash::SetAlpha(float alpha) {
+    if (!image) return;
+    image->color.a = alpha;
+}
+
+}  // namespace KESTRELBAY::StrideKit
+
+ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Flash, "Flash")

@@ -1,0 +1,46 @@
+#pragma once
+// One end of a portal pair: a player entering its trigger comes out of `exit`, at the same height above
+// the exit's base, a little in front of it, facing the way it was steering, at the same lateral speed.
+
+#include "engine/assets/Schema.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+
+namespace KESTRELBAY::StrideKit {
+
+class Portal : public engine::Component {
+public:
+    bool useFlash = true;
+    engine::Ref<Portal> exit;   // a portal without one does nothing
+    float exitOffset = 1;       // how far in front of this portal, as an exit, the player is put
+    engine::Ref<engine::AudioClip> teleportClip;
+
+    static void Describe(engine::Schema<Portal>& s) {
+        s.Field("useFlash", &Portal::useFlash);
+        s.Field("exit", &Portal::exit);
+        s.Field("exitOffset", &Portal::exitOffset);
+        s.Field("teleportClip", &Portal::teleportClip);
+    }
+
+    engine::Vector3 position() const { return transform().position(); }
+    engine::Vector3 forward() const { return transform().forward(); }
+
+protected:
+    void Start() override;
+
+public:
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    // The scene's follow camera, known by its registered class name, told to reset behind the player.
+    void ResetCamera();
+
+    engine::Ref<engine::Collider> m_collider;
+    engine::Ref<engine::AudioSource> m_audio;
+    engine::Ref<engine::Component> m_camera;
+};
+
+}  // namespace KESTRELBAY::StrideKit
