@@ -206,7 +206,8 @@ public:
             if (other->isTrigger || &other->sceneObject() == &sceneObject()) continue;
             engine::Vector3 direction;
             float distance = 0;
-            if (engine::Physics::ComputePenetration(*m_controller, position(), transform().rotation(), *other,
+            // The collider adds its own centre: pass the object's position so the capsule's middle is position().
+            if (engine::Physics::ComputePenetration(*m_controller, transform().position(), transform().rotation(), *other,
                                                     other->transform().position(), other->transform().rotation(),
                                                     direction, distance))
                 transform().SetPosition(transform().position() + direction * distance);

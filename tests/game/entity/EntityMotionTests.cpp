@@ -99,6 +99,7 @@ TEST_F(Motion, CeilingCancelsRisingSpeedInTheSameFrame) {
 TEST_F(Motion, FastFallOntoThinGroundDoesNotPassThrough) {
     Load("course");
     walker->transform().SetPosition({30, 20, 30});
+    Frames(1);  // the first frame in the air leaves the ground, which zeroes any downward speed
     walker->velocity = {0, -50, 0};
     walker->gravity = 0;  // keep the speed at 50 units per second all the way down
     Frames(30);
@@ -153,8 +154,9 @@ TEST_F(Motion, GroundedOnASteepSlopeGetsTheSlopeLimitEveryFrame) {
     Load("course");
     walker->controller()->slopeLimit = 89;  // land on it...
     walker->transform().SetPosition({-30, 6, -30});
-    for (int i = 0; i < 60 && !walker->isGrounded(); ++i) Frames(1);
+    Frames(60);
     ASSERT_TRUE(walker->isGrounded());
+    ASSERT_EQ(walker->groundEnters, 1);
     walker->controller()->slopeLimit = 45;  // ...then it becomes too steep
     const int before = walker->slopeLimits;
     const float x = walker->transform().position().x;
