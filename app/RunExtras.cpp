@@ -1,7 +1,155 @@
 #include "app/RunExtras.h"
 
-bool BeginRunExtras(const Options&, engine::Runtime&) { return true; }
-void AfterFrameExtras(engine::Runtime&) {}
-bool RunExtrasFinished() { return false; }
-bool EndRunExtras() { return true; }
-void AddReportFields(nlohmann::ordered_json&, engine::Runtime&) {}
+#include "game/entity/EntityState.h"
+#include "game/player/Player.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Replay.h"
+#include "engine/input/TraceWriter.h"
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using KESTRELBAY::StrideKit::Player;
+
+struct Extras {
+    bool replaying = false;
+    std::string recordPath;
+    std::string tracePath;
+    std::unique_ptr<engine::InputRecorder> recorder;
+    engine::TraceWriter trace;
+    uint64_t frames = 0;
+    engine::Ref<Player> player;
+};
+
+Extras& State() {
+    static Extras extras;
+    return extras;
+}
+
+// The player announces itself when it starts; before that (and in scenes without one) look it up.
+Player* FindPlayer(engine::Runtime& runtime) {
+    Extras& x = State();
+    if (Player* announced = Player::active()) x.player.Reset(announced);
+    if (!x.player) x.player.Reset(runtime.FindFirstObjectOfType<Player>());
+    return x.player.get();
+}
+
+engine::InputActionAsset* PlayerActions(engine::Runtime& runtime) {
+    Player* player = FindPlayer(runtime);
+    return player && player->inputs() ? player->inputs()->actions.get() : nullptr;
+}
+
+std::string_view StateName(const Player& player) {
+    const auto* current = player.states() ? player.states()->current() : nullptr;
+    return current ? current->type().name() : std::string_view();
+}
+
+}  // namespace
+
+bool BeginRunExtras(const Options& options, engine::Runtime& runtime) {
+    Extras& x = State();
+    x.replaying = false;
+    x.frames = 0;
+    x.player.Reset();
+    x.recordPath = options.record;
+    x.tracePath = options.trace;
+    engine::InputActionAsset* actions = PlayerActions(runtime);
+
+    if (!options.replay.empty()) {
+        std::vector<engine::AssetError> errors;
+        std::unique_ptr<engine::Replay> replay = engine::Replay::Load(options.replay, errors);
+        if (replay && actions) replay->Check(*actions, errors);
+        if (!replay || !errors.empty()) {
+            for (const auto& e : errors) std::cerr << "stride: " << e.ToString() << "\n";
+            std::cerr << "stride: cannot play replay " << options.replay << "\n";
+            return false;
+        }
+        if (!actions)
+            engine::Log::Warning("Replay " + options.replay + ": the scene has no player; its input goes to no one");
+        if (std::abs(replay->fixedDt() - options.fixedDt) > 1e-6)
+            engine::Log::Warning("Replay " + options.replay + " was recorded at a frame time of " +
+                                 std::to_string(replay->fixedDt()) + " s and plays at " +
+                                 std::to_string(options.fixedDt) + " s: the run will differ from the recording");
+        engine::InputSystem::Get().StartReplay(std::move(replay));
+        x.replaying = true;
+    }
+
+    if (!options.record.empty()) {
+        x.recorder = std::make_unique<engine::InputRecorder>(options.fixedDt);
+        if (actions) x.recorder->Track(*actions);
+        else engine::Log::Warning("Recording " + options.record + ": the scene has no player input to record");
+        engine::InputSystem::Get().SetRecorder(x.recorder.get());
+    }
+
+    if (!options.trace.empty()) {
+        std::string error;
+        if (!x.trace.Open(options.trace, &error)) {
+            std::cerr << "stride: cannot write trace " << options.trace << ": " << error << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+void AfterFrameExtras(engine::Runtime& runtime) {
+    Extras& x = State();
+    ++x.frames;
+    if (!x.trace.isOpen()) return;
+    Player* player = FindPlayer(runtime);
+    if (!player) return;
+    x.trace.Write(x.frames, engine::Time::timeAsDouble(), player->transform().position(), player->velocity,
+                  StateName(*player), player->isGrounded());
+}
+
+bool RunExtrasFinished() {
+    if (!State().replaying) return false;
+    const engine::InputSystem* input = engine::InputSystem::TryGet();
+    const engine::Replay* replay = input ? input->replay() : nullptr;
+    return !replay || replay->finished();
+}
+
+bool EndRunExtras() {
+    Extras& x = State();
+    bool ok = true;
+    if (x.recorder) {
+        if (engine::InputSystem* input = engine::InputSystem::TryGet()) input->SetRecorder(nullptr);
+        std::string error;
+        if (!x.recorder->Save(x.recordPath, &error)) {
+            std::cerr << "stride: cannot write recording " << x.recordPath << ": " << error << "\n";
+            ok = false;
+        }
+        x.recorder.reset();
+    }
+    if (x.trace.isOpen()) {
+        std::string error;
+        if (!x.trace.Close(&error)) {
+            std::cerr << "stride: cannot write trace " << x.tracePath << ": " << error << "\n";
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void AddReportFields(nlohmann::ordered_json& report, engine::Runtime& runtime) {
+    Player* player = FindPlayer(runtime);
+    if (!player) {
+        report["player"] = nullptr;
+        return;
+    }
+    const engine::Vector3 p = player->transform().position();
+    nlohmann::ordered_json out;
+    out["position"] = {p.x, p.y, p.z};
+    out["state"] = std::string(StateName(*player));
+    out["health"] = player->health() ? player->health()->current() : 0;
+    out["alive"] = player->isAlive();
+    report["player"] = std::move(out);
+}
