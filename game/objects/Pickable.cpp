@@ -67,18 +67,15 @@ void Pickable::Release(engine::Vector3 direction, float force) {
         m_rigidBody->interpolation = m_interpolation;
     }
     if (m_collider) m_collider->SetTrigger(false);
-    if (m_rigidBody) m_rigidBody->SetVelocity(direction * force);
+    SetMotion(direction * force, false);
     onReleased.Invoke();
 }
 
 void Pickable::Respawn() {
-    if (m_rigidBody) {
-        // Both velocities: a box that respawns still spinning tumbles off its start.
-        m_rigidBody->SetVelocity(engine::Vector3::zero());
-        m_rigidBody->SetAngularVelocity(engine::Vector3::zero());
-        // Taken from the hands: the interpolation mode set aside while held comes back.
-        if (m_beingHold) m_rigidBody->interpolation = m_interpolation;
-    }
+    // Both velocities: a box that respawns still spinning tumbles off its start.
+    SetMotion(engine::Vector3::zero(), true);
+    // Taken from the hands: the interpolation mode set aside while held comes back.
+    if (m_rigidBody && m_beingHold) m_rigidBody->interpolation = m_interpolation;
     transform().SetParent(m_initialParent.get(), false);
     transform().SetLocalPosition(m_initialPosition);
     transform().SetLocalRotation(m_initialRotation);
@@ -87,6 +84,28 @@ void Pickable::Respawn() {
     if (m_rigidBody) m_rigidBody->isKinematic = false;
     onRespawn.Invoke();
 }
+
+void Pickable::SetMotion(engine::Vector3 velocity, bool stopSpin) {
+    m_pendingVelocity = velocity;
+    m_pendingStopSpin = stopSpin;
+    m_hasPendingVelocity = true;
+    ApplyMotion();
+}
+
+void Pickable::ApplyMotion() {
+    if (!m_hasPendingVelocity) return;
+    if (!m_rigidBody) {
+        m_hasPendingVelocity = false;
+        return;
+    }
+    m_rigidBody->SetVelocity(m_pendingVelocity);
+    if (m_pendingStopSpin) m_rigidBody->SetAngularVelocity(engine::Vector3::zero());
+    const bool held = (m_rigidBody->velocity() - m_pendingVelocity).sqrMagnitude() < 1e-8f &&
+                      (!m_pendingStopSpin || m_rigidBody->angularVelocity().sqrMagnitude() < 1e-8f);
+    if (held) m_hasPendingVelocity = false;
+}
+
+void Pickable::FixedUpdate() { ApplyMotion(); }
 
 void Pickable::EvaluateHazardRespawn(engine::Collider& other) {
     if (autoRespawn && respawnOnHitHazards && other.CompareTag(GameTags::Hazard)) Respawn();

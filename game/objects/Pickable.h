@@ -49,6 +49,7 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void FixedUpdate() override;
 
 public:
     void OnTriggerEnter(engine::Collider& other) override;
@@ -62,6 +63,14 @@ private:
     engine::Ref<engine::Transform> m_initialParent;
     bool m_interpolation = false;
     bool m_beingHold = false;
+
+    // A body's switch from kinematic to dynamic takes effect at the next physics step, and a kinematic body
+    // ignores velocities: what is set on release or respawn is set again until it holds.
+    void SetMotion(engine::Vector3 velocity, bool stopSpin);
+    void ApplyMotion();
+    engine::Vector3 m_pendingVelocity;
+    bool m_hasPendingVelocity = false;
+    bool m_pendingStopSpin = false;
 };
 
 }  // namespace KESTRELBAY::StrideKit
