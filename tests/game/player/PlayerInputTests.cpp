@@ -1,0 +1,80 @@
+// What the player reads from its input: the cross-shaped dead zone, the lane axis, running.
+
+#include "PlayerTestSupport.h"
+
+#include "engine/input/DeadZone.h"
+#include "engine/input/InputSystem.h"
+
+using namespace player_test;
+
+namespace {
+
+TEST(CrossDeadZone, RemapsBySignAndMagnitude) {
+    struct Case {
+        float in, out;
+    };
+    for (const Case c : {Case{1, 1}, Case{-1, -1}, Case{0.5f, 0.4286f}, Case{-0.5f, -0.4286f}, Case{0.125f, 0},
+                         Case{-0.125f, 0}, Case{0.1f, 0}, Case{0, 0}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_NEAR(engine::CrossDeadZoneAxis(c.in, 0.125f), c.out, 1e-4f);
+    }
+}
+
+using PlayerInput = PlayerScene;
+
+TEST_F(PlayerInput, MovementIsTheStickHorizontalAlongWorldZ) {
+    struct Case {
+        float x, y;
+        float raw;     // GetMovementDirection().z
+        float camera;  // GetMovementCameraDirection().z
+        bool running;
+    };
+    Load("flat");
+    PlayerInputManager& in = *player->inputs();
+    for (const Case c : {Case{1, 0, 1, 1, true}, Case{0.5f, 0, 0.4286f, 1, false}, Case{-0.5f, 0, -0.4286f, -1, false},
+                         Case{0, 1, 0, 0, false}, Case{0, -1, 0, 0, false}, Case{-0.95f, 0.3f, -0.9429f, -1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Stick(c.x, c.y);
+        Frames(1);
+        const engine::Vector3 raw = in.GetMovementDirection();
+        EXPECT_EQ(in.GetRun(), c.running);
+        const engine::Vector3 camera = in.GetMovementCameraDirection();
+        EXPECT_NEAR(raw.z, c.raw, 1e-4f);
+        EXPECT_EQ(raw.x, 0);
+        EXPECT_EQ(raw.y, 0);
+        EXPECT_NEAR(camera.z, c.camera, 1e-4f);
+        EXPECT_FALSE(in.GetRunUp());
+        EXPECT_FALSE(in.GetRun()) << "cleared by GetRunUp";
+    }
+    // Look: the stick's axes cross over (x from its vertical, z from its horizontal).
+    engine::InputSystem::Get().gamepad().SetStick(engine::GamepadStick::Right, {0.5f, -0.75f});
+    Frames(1);
+    const engine::Vector3 look = in.GetLookDirection();
+    EXPECT_NEAR(look.x, -0.7143f, 1e-4f);
+    EXPECT_NEAR(look.z, 0.4286f, 1e-4f);
+    EXPECT_FALSE(in.IsLookingWithMouse());
+}
+
+TEST_F(PlayerInput, ButtonsReadPressedReleasedAndHeld) {
+    Load("flat");
+    PlayerInputManager& in = *player->inputs();
+    Button(k_crouch, true);
+    Button(k_spin, true);
+    Frames(1);
+    EXPECT_TRUE(in.GetCrouchAndCraw());
+    EXPECT_TRUE(in.GetSpinDown());
+    Frames(1);
+    EXPECT_TRUE(in.GetCrouchAndCraw()) << "held";
+    EXPECT_FALSE(in.GetSpinDown()) << "pressed only in its first frame";
+    Button(k_jump, true);
+    Frames(1);
+    EXPECT_TRUE(in.GetJumpDown());
+    Button(k_jump, false);
+    Frames(1);
+    EXPECT_TRUE(in.GetJumpUp());
+    in.SetEnabled(false);
+    Frames(1);
+    EXPECT_FALSE(in.GetCrouchAndCraw()) << "a disabled input manager reads nothing";
+}
+
+}  // namespace
