@@ -1,0 +1,105 @@
+// The sandbox course driven by its recorded input: once in this process, watching every gadget on the
+// way, and twice through the game's own command line, which must give the same report both times.
+
+#include "game/objects/Checkpoint.h"
+#include "game/objects/Pickable.h"
+#include "game/player/Player.h"
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Replay.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace engine;
+using KESTRELBAY::StrideKit::Checkpoint;
+using KESTRELBAY::StrideKit::Pickable;
+using KESTRELBAY::StrideKit::Player;
+
+namespace {
+
+const std::string k_assets = STRIDE_DEFAULT_ASSET_DIR;
+const std::string k_replay = k_assets + "/replays/sandbox.json";
+// The finish line of the course.
+constexpr float k_finishZ = 138.5f;
+
+TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
+    Runtime rt{RuntimeOptions{.assetRoot = k_assets}};
+    std::vector<AssetError> errors;
+    ASSERT_TRUE(rt.sceneManager().LoadSceneNow("sandbox", errors));
+    for (auto& e : errors) ADD_FAILURE() << e.ToString();
+    auto loaded = Replay::Load(k_replay, errors);
+    ASSERT_NE(loaded, nullptr);
+    Replay& replay = InputSystem::Get().StartReplay(std::move(loaded));
+
+    Player* player = rt.FindFirstObjectOfType<Player>();
+    Pickable* box = rt.FindFirstObjectOfType<Pickable>();
+    Checkpoint* checkpoint = rt.FindFirstObjectOfType<Checkpoint>();
+    ASSERT_TRUE(player && box && checkpoint);
+    int pickUps = 0, throws = 0;
+    player->playerEvents.OnPickUp.AddListener([&] { ++pickUps; });
+    player->playerEvents.OnThrow.AddListener([&] { ++throws; });
+
+    int maxJumps = 0;
+    float maxRise = 0, maxStep = 0, throwZ = 0;
+    bool carriedAcrossFrames = false;
+    int heldFrames = 0;
+    while (!replay.finished()) {
+        const Vector3 before = player->transform().position();
+        rt.Frame(1.0 / 60.0);
+        const Vector3 after = player->transform().position();
+        maxJumps = std::max(maxJumps, player->jumpCounter());
+        maxRise = std::max(maxRise, player->velocity.y);
+        maxStep = std::max(maxStep, after.z - before.z);
+        if (box->beingHold()) ++heldFrames;
+        if (throws == 1 && throwZ == 0) throwZ = after.z;
+        carriedAcrossFrames = carriedAcrossFrames || heldFrames > 20;
+        ASSERT_TRUE(player->isAlive());
+    }
+
+    EXPECT_EQ(maxJumps, 2) << "the wide gap takes an air jump";
+    EXPECT_GT(maxRise, 20) << "the spring launched the player (a jump rises at 17)";
+    EXPECT_GT(maxStep, 15) << "the portal moved the player ahead in one frame";
+    EXPECT_EQ(pickUps, 1);
+    EXPECT_TRUE(carriedAcrossFrames) << "the box was carried";
+    EXPECT_EQ(throws, 1);
+    EXPECT_FALSE(box->beingHold());
+    EXPECT_GT(box->transform().position().z, throwZ) << "thrown ahead";
+    EXPECT_TRUE(checkpoint->activated());
+    EXPECT_GT(player->transform().position().z, k_finishZ);
+}
+
+nlohmann::json RunGame(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stride_e2e_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string report = (dir / "r.json").string();
+    const std::string command = std::string(STRIDE_BINARY) + " --data-dir " + (dir / "data").string() +
+                                " --scene sandbox --headless --replay " + k_replay + " --report " + report +
+                                " --trace " + (dir / "t.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(report);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(SandboxReplay, TheGameReachesTheEndAliveTheSameWayEveryRun) {
+    nlohmann::json first = RunGame("first");
+    nlohmann::json second = RunGame("second");
+    ASSERT_TRUE(first.is_object());
+    ASSERT_TRUE(second.is_object());
+    EXPECT_GT(first["player"]["position"][2].get<double>(), k_finishZ) << first.dump();
+    EXPECT_TRUE(first["player"]["alive"].get<bool>());
+    EXPECT_EQ(first["player"]["health"], 3);
+    first.erase("wall_seconds");
+    second.erase("wall_seconds");
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
