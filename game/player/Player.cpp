@@ -330,11 +330,11 @@ void Player::PickAndThrow() {
 
 void Player::PickUp(Pickable& pickable) {
     if (m_holding || (!isGrounded() && !currentStats().canPickUpOnAir)) return;
+    StopListeningToPickable();
     m_holding = true;
     m_pickable.Reset(&pickable);
     pickable.PickUp(pickableSlot.get());
     // Only the object in hand matters: this listener goes again when it leaves the hand.
-    StopListeningToPickable();
     m_pickableRespawnListener = pickable.onRespawn.AddListener(*this, [this] { RemovePickable(); });
     playerEvents.OnPickUp.Invoke();
 }
