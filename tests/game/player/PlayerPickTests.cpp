@@ -1,10 +1,13 @@
-// Picking up, carrying, throwing and pushing objects.
+// Picking up, carrying, throwing and pushing objects; grabbing poles.
 
 #include "PlayerTestSupport.h"
 
 #include "game/objects/Pickable.h"
+#include "game/objects/Pole.h"
 #include "game/player/states/DiePlayerState.h"
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <string>
@@ -100,6 +103,57 @@ TEST_F(Picking, WalkingIntoABodyPushesIt) {
     Frames(300);
     EXPECT_LT(block->position().z, start - 0.5f);
     EXPECT_LT(player->transform().position().z, -25) << "walked up to it";
+}
+
+}  // namespace
+
+namespace {
+
+using Contacts = PlayerScene;
+
+TEST_F(Contacts, PolesAreGrabbedOnlyWhileNotRisingAndNotHolding) {
+    struct Case {
+        float verticalSpeed;
+        bool canPoleClimb;
+        bool grabs;
+    };
+    for (const Case c : {Case{-1, true, true}, Case{0, true, true}, Case{2, true, false}, Case{-1, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.verticalSpeed << (c.canPoleClimb ? "" : " no climbing"));
+        Load("flat");
+        engine::SceneObject& poleObject = rt->CreateObject("Pole");
+        poleObject.transform().SetPosition({0, 2, 3});
+        auto& capsule = poleObject.AddComponent<engine::CapsuleCollider>();
+        poleObject.AddComponent<Pole>();
+        stats().canPoleClimb = c.canPoleClimb;
+        player->velocity.y = c.verticalSpeed;
+        player->GrabPole(capsule);
+        EXPECT_EQ(player->pole() != nullptr, c.grabs);
+        // A collider without a pole is no pole.
+        Load("flat");
+        player->velocity.y = c.verticalSpeed;
+        player->GrabPole(*Find("Ground")->GetComponent<engine::Collider>());
+        EXPECT_EQ(player->pole(), nullptr);
+    }
+}
+
+TEST_F(Contacts, LowBodiesAreSteppedOverNotPushed) {
+    Load("flat");
+    engine::SceneObject& low = rt->CreateObject("Low");
+    low.transform().SetPosition({0, 0.1f, 2});
+    auto& box = low.AddComponent<engine::BoxCollider>();
+    box.size = {1, 0.2f, 1};
+    auto& body = low.AddComponent<engine::Rigidbody>();
+    body.useGravity = false;
+    Frames(1);
+    player->velocity = {0, 0, 6};
+    player->PushRigidbody(box);
+    EXPECT_EQ(body.velocity(), engine::Vector3::zero()) << "its top is under the step position";
+    low.transform().SetPosition({0, 1, 2});
+    box.size = {1, 2, 1};
+    Frames(1);
+    player->velocity = {0, 0, 6};
+    player->PushRigidbody(box);
+    EXPECT_NEAR(body.velocity().z, 6 * 4 / 1.f * static_cast<float>(k_dt), 1e-4f) << "lateral × pushForce ÷ mass × Δt";
 }
 
 }  // namespace
