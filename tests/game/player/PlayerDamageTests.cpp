@@ -1,4 +1,4 @@
-// Hits, knock-back, the steering lock after a hit, death and respawn.
+// Hits, knock-back, the steering lock after a hit, death and respawn, water volumes.
 
 #include "PlayerTestSupport.h"
 
@@ -120,6 +120,26 @@ TEST_F(Damage, TheLastHitKillsAndRespawnRestores) {
     EXPECT_EQ(player->velocity, engine::Vector3::zero());
     EXPECT_EQ(player->transform().position(), (engine::Vector3{0, 1, 12}));
     EXPECT_GT(engine::Quaternion::Dot(player->transform().rotation(), facing), 0.9999f);
+}
+
+TEST_F(Damage, WaterIsEnteredByTheStandingMiddleAndLeftBelowTheMiddle) {
+    Load("water");
+    Stick(0.5f);
+    bool wasInWater = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        const float z = player->transform().position().z;
+        // The volume spans z 5 to 11; the capsule's middle decides, not its front.
+        if (z > 5.2f && z < 10.8f) {
+            EXPECT_TRUE(player->onWater()) << z;
+            wasInWater = true;
+        }
+        if (z < 4.8f || z > 11.2f) {
+            EXPECT_FALSE(player->onWater()) << z;
+        }
+        return z > 14;
+    }));
+    EXPECT_TRUE(wasInWater);
+    EXPECT_EQ(player->water(), Find("Water")->GetComponent<engine::Collider>());
 }
 
 TEST_F(Damage, DieEmptiesHealthWithoutChangingState) {

@@ -53,6 +53,12 @@ TEST_F(PlayerInput, MovementIsTheStickHorizontalAlongWorldZ) {
     EXPECT_NEAR(look.x, -0.7143f, 1e-4f);
     EXPECT_NEAR(look.z, 0.4286f, 1e-4f);
     EXPECT_FALSE(in.IsLookingWithMouse());
+    // The mouse: its raw delta, not dead-zoned and not crossed over.
+    engine::InputSystem::Get().gamepad().SetStick(engine::GamepadStick::Right, {0, 0});
+    engine::InputSystem::Get().mouse().AddDelta({12, -3});
+    Frames(1);
+    EXPECT_TRUE(in.IsLookingWithMouse());
+    EXPECT_EQ(in.GetLookDirection(), (engine::Vector3{12, 0, -3}));
 }
 
 TEST_F(PlayerInput, ButtonsReadPressedReleasedAndHeld) {
