@@ -2,7 +2,9 @@
 // way, and twice through the game's own command line, which must give the same report both times.
 
 #include "game/objects/Checkpoint.h"
+#include "game/objects/Flash.h"
 #include "game/objects/Pickable.h"
+#include "game/objects/Sign.h"
 #include "game/player/Player.h"
 
 #include "engine/assets/SceneManager.h"
@@ -20,8 +22,10 @@
 
 using namespace engine;
 using KESTRELBAY::StrideKit::Checkpoint;
+using KESTRELBAY::StrideKit::Flash;
 using KESTRELBAY::StrideKit::Pickable;
 using KESTRELBAY::StrideKit::Player;
+using KESTRELBAY::StrideKit::Sign;
 
 namespace {
 
@@ -42,8 +46,10 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
     Player* player = rt.FindFirstObjectOfType<Player>();
     Pickable* box = rt.FindFirstObjectOfType<Pickable>();
     Checkpoint* checkpoint = rt.FindFirstObjectOfType<Checkpoint>();
-    ASSERT_TRUE(player && box && checkpoint);
-    int pickUps = 0, throws = 0;
+    Sign* sign = rt.FindFirstObjectOfType<Sign>();
+    ASSERT_TRUE(player && box && checkpoint && sign && Flash::instance() && Flash::instance()->image);
+    int pickUps = 0, throws = 0, signShows = 0;
+    sign->onShow.AddListener([&] { ++signShows; });
     player->playerEvents.OnPickUp.AddListener([&] { ++pickUps; });
     player->playerEvents.OnThrow.AddListener([&] { ++throws; });
 
@@ -51,6 +57,7 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
     float maxRise = 0, maxStep = 0, throwZ = 0;
     bool carriedAcrossFrames = false;
     int heldFrames = 0;
+    float maxFlash = 0;
     while (!replay.finished()) {
         const Vector3 before = player->transform().position();
         rt.Frame(1.0 / 60.0);
@@ -59,6 +66,7 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
         maxRise = std::max(maxRise, player->velocity.y);
         maxStep = std::max(maxStep, after.z - before.z);
         if (box->beingHold()) ++heldFrames;
+        maxFlash = std::max(maxFlash, Flash::instance()->image->color.a);
         if (throws == 1 && throwZ == 0) throwZ = after.z;
         carriedAcrossFrames = carriedAcrossFrames || heldFrames > 20;
         ASSERT_TRUE(player->isAlive());
@@ -67,6 +75,10 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
     EXPECT_EQ(maxJumps, 2) << "the wide gap takes an air jump";
     EXPECT_GT(maxRise, 20) << "the spring launched the player (a jump rises at 17)";
     EXPECT_GT(maxStep, 15) << "the portal moved the player ahead in one frame";
+    EXPECT_EQ(maxFlash, 1) << "with a white-out";
+    EXPECT_EQ(Flash::instance()->image->color.a, 0);
+    EXPECT_EQ(signShows, 1) << "the sign by the start popped up as the player passed";
+    EXPECT_FALSE(sign->showing());
     EXPECT_EQ(pickUps, 1);
     EXPECT_TRUE(carriedAcrossFrames) << "the box was carried";
     EXPECT_EQ(throws, 1);
