@@ -10,12 +10,8 @@ namespace KESTRELBAY::StrideKit {
 
 namespace {
 
-// Enemies are known by their registered class, so this object needs nothing of theirs but the name.
-bool IsEnemy(const Entity<>& entity) {
-    static const engine::ClassInfo* const enemy = engine::Registry::Get().Find("Enemy");
-    const engine::ClassInfo* cls = entity.componentClass();
-    return enemy && cls && cls->IsA(*enemy);
-}
+// Every enemy tags its object "Enemy" when it is created; the tag is all a thrown object needs to know.
+bool IsEnemy(const Entity<>& entity) { return entity.CompareTag(GameTags::Enemy); }
 
 }  // namespace
 

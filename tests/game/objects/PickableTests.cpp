@@ -1,5 +1,6 @@
 #include "GadgetTestSupport.h"
 
+#include "game/entity/Entity.h"
 #include "game/objects/Pickable.h"
 
 #include "engine/physics/BoxCollider.h"
@@ -9,6 +10,13 @@ using namespace engine;
 using KESTRELBAY::StrideKit::Pickable;
 
 namespace {
+
+// Stands in for an enemy: an entity that counts the damage it is dealt.
+class DamageDummy : public KESTRELBAY::StrideKit::Entity<DamageDummy> {
+public:
+    int damageTaken = 0;
+    void ApplyDamage(int damage) override { damageTaken += damage; }
+};
 
 class PickableTest : public gadgets::GadgetScene {
 protected:
@@ -153,6 +161,33 @@ TEST_F(PickableTest, TouchingAHazardRespawnsOnlyWithBothSwitches) {
         EXPECT_EQ(respawned > 0, c.respawns);
         if (c.respawns) ExpectAtStartAtRest();
         else EXPECT_GT(Vector3::Distance(box->transform().position(), start), 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PickableTest, HurtsAnEnemyOnlyWhenFasterThanTheMinimumSpeed) {
+    SceneObject& target = rt.CreateObject("Target");
+    target.transform().SetPosition({10, 1, 0});
+    auto& dummy = target.AddComponent<DamageDummy>();
+    box->damage = 2;
+    struct Case {
+        const char* tag;
+        bool attackEnemies;
+        float speed;
+        int damage;
+    };
+    for (const Case c : {Case{"Enemy", true, 5.0f, 0}, Case{"Enemy", true, 5.1f, 2}, Case{"Enemy", false, 9, 0},
+                         Case{"Untagged", true, 9, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.tag << " " << c.attackEnemies << " " << c.speed);
+        target.SetTag(c.tag);
+        box->attackEnemies = c.attackEnemies;
+        dummy.damageTaken = 0;
+        body->SetVelocity({0, 0, c.speed});
+        box->OnEntityContact(dummy);
+        EXPECT_EQ(dummy.damageTaken, c.damage);
     }
 }
 
