@@ -1,42 +1,20 @@
 #include "game/objects/Portal.h"
 
+#include "game/camera/PlayerCamera.h"
 #include "game/objects/Flash.h"
 #include "game/player/Player.h"
 
 #include "engine/core/Runtime.h"
-#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
 namespace KESTRELBAY::StrideKit {
-
-namespace {
-
-const engine::ClassInfo* PlayerCameraClass() {
-    static const engine::ClassInfo* const cls = engine::Registry::Get().Find("PlayerCamera");
-    return cls;
-}
-
-engine::Component* FindPlayerCamera() {
-    const engine::ClassInfo* cls = PlayerCameraClass();
-    engine::Runtime* runtime = engine::Runtime::TryCurrent();
-    if (!cls || !runtime) return nullptr;
-    for (engine::Scene* scene : {&runtime->persistentScene(), &runtime->activeScene()})
-        for (auto& object : scene->objects()) {
-            if (!object->activeInHierarchy()) continue;
-            for (auto& c : object->components())
-                if (c->componentClass() && c->componentClass()->IsA(*cls)) return c.get();
-        }
-    return nullptr;
-}
-
-}  // namespace
 
 void Portal::Start() {
     m_collider.Reset(GetComponent<engine::Collider>());
     if (m_collider) m_collider->SetTrigger(true);
     engine::AudioSource* audio = GetComponent<engine::AudioSource>();
     m_audio.Reset(audio ? audio : &sceneObject().AddComponent<engine::AudioSource>());
-    m_camera.Reset(FindPlayerCamera());
+    if (engine::Runtime* runtime = engine::Runtime::TryCurrent()) m_camera.Reset(runtime->FindFirstObjectOfType<PlayerCamera>());
 }
 
 void Portal::OnTriggerEnter(engine::Collider& other) {
@@ -50,7 +28,7 @@ void Portal::OnTriggerEnter(engine::Collider& other) {
 
     const engine::Vector3 exitForward = exit->forward();
     player->FaceDirection(exitForward);
-    ResetCamera();
+    if (m_camera) m_camera->Reset();
     // Steering back towards the entry comes out facing away from the exit's front.
     if (PlayerInputManager* inputs = player->inputs())
         if (engine::Vector3::Dot(inputs->GetMovementCameraDirection(), exitForward) < 0) player->FaceDirection(-exitForward);
@@ -61,13 +39,6 @@ void Portal::OnTriggerEnter(engine::Collider& other) {
     if (useFlash)
         if (Flash* flash = Flash::instance()) flash->Trigger(flash->duration, flash->fadeDuration);
     if (m_audio && teleportClip) m_audio->PlayOneShot(teleportClip.get());
-}
-
-void Portal::ResetCamera() {
-    if (!m_camera) m_camera.Reset(FindPlayerCamera());
-    if (!m_camera || !m_camera->componentClass()) return;
-    if (const engine::OperationInfo* reset = m_camera->componentClass()->FindOperation("Reset"))
-        if (reset->arg == engine::ArgKind::None) reset->call(*m_camera, engine::BindingValue{});
 }
 
 }  // namespace KESTRELBAY::StrideKit

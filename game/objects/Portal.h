@@ -11,6 +11,8 @@
 
 namespace KESTRELBAY::StrideKit {
 
+class PlayerCamera;
+
 class Portal : public engine::Component {
 public:
     bool useFlash = true;
@@ -35,12 +37,9 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
-    // The scene's follow camera, known by its registered class name, told to reset behind the player.
-    void ResetCamera();
-
     engine::Ref<engine::Collider> m_collider;
     engine::Ref<engine::AudioSource> m_audio;
-    engine::Ref<engine::Component> m_camera;
+    engine::Ref<PlayerCamera> m_camera;
 };
 
 }  // namespace KESTRELBAY::StrideKit
