@@ -1,5 +1,5 @@
 // The player's motion with the shipped prefab and default stats on flat ground: jumps, the grace
-// jump, the early-release cut, top speeds, the lane and the stomp's fall.
+// jump, the early-release cut, top speeds, the lane, the stomp's fall and the ground hooks.
 
 #include "PlayerTestSupport.h"
 
@@ -9,6 +9,7 @@
 #include "game/player/states/WalkPlayerState.h"
 
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +190,37 @@ TEST_F(Movement, StompFallSpeedsUpAlikeAtAnyFrameRate) {
         EXPECT_NEAR(player->velocity.y, 10, 1e-4f) << "ends with a hop";
         EXPECT_EQ(events, (std::vector<const char*>{"started", "falling", "landing", "ending"}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Movement, GroundHooksSlideDownSlopesAndPushOffHighEdges) {
+    Load("flat");
+    const float dt = static_cast<float>(k_dt);
+    player->transform().SetPosition({0, 6, 0});
+    engine::Physics::SyncTransforms();
+    // A slope rising towards -z: sliding goes +z and down, at slideForce.
+    engine::RaycastHit slope;
+    slope.normal = engine::Vector3(0, 0.5f, 0.8660254f);
+    const engine::Vector3 before = player->transform().position();
+    player->HandleSlopeLimit(slope);
+    const engine::Vector3 slid = player->transform().position() - before;
+    EXPECT_NEAR(slid.magnitude(), 10 * dt, 1e-3f);
+    EXPECT_GT(slid.z, 0);
+    EXPECT_LT(slid.y, 0);
+    EXPECT_NEAR(engine::Vector3::Dot(slid, slope.normal), 0, 1e-4f) << "along the slope";
+
+    // An edge under the capsule's +x side: pushed towards -x and down, not normalised.
+    engine::RaycastHit edge;
+    edge.point = player->position() + engine::Vector3(0.3f, -1, 0);
+    const engine::Vector3 start = player->transform().position();
+    player->HandleHighLedge(edge);
+    const engine::Vector3 pushed = player->transform().position() - start;
+    EXPECT_NEAR(pushed.x, -0.3f * 38 * dt, 1e-3f);
+    EXPECT_NEAR(pushed.y, -0.09f * 38 * dt, 1e-3f);
+    EXPECT_NEAR(pushed.z, 0, 1e-4f);
 }
 
 }  // namespace
