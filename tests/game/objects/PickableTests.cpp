@@ -164,10 +164,6 @@ TEST_F(PickableTest, TouchingAHazardRespawnsOnlyWithBothSwitches) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(PickableTest, HurtsAnEnemyOnlyWhenFasterThanTheMinimumSpeed) {
     SceneObject& target = rt.CreateObject("Target");
     target.transform().SetPosition({10, 1, 0});

@@ -1,5 +1,7 @@
 #include "GadgetTestSupport.h"
 
+#include "../entity/AllocationCounter.h"
+
 #include "game/objects/Sign.h"
 
 #include "engine/math/Quaternion.h"
@@ -81,6 +83,16 @@ TEST_F(SignTest, StaysHiddenFromBehindOrWithTheCameraLookingAlong) {
     StandAt({0, 0, 2});
     EXPECT_FALSE(sign->showing()) << "the camera looks the way the sign faces";
     EXPECT_EQ(shows, 0);
+}
+
+TEST_F(SignTest, ReadingASignAllocatesNothingPerFrame) {
+    StandAt({0, 0, 2});
+    gadgets::GadgetScene::Seconds(0.5f);  // popped up, settled
+    ASSERT_TRUE(sign->showing());
+    entity_test::AllocationCounter counter;
+    Frames(30);
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_TRUE(sign->showing());
 }
 
 }  // namespace
