@@ -22,6 +22,30 @@ TEST(CrossDeadZone, RemapsBySignAndMagnitude) {
 
 using PlayerInput = PlayerScene;
 
+TEST_F(PlayerInput, ShippedActionsBindEveryActionToKeyboardAndGamepad) {
+    Load("flat");
+    engine::InputActionAsset* actions = player->inputs()->actions.get();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(player->inputs()->ready()) << "all twelve found";
+    using S = engine::InputBinding::Source;
+    for (const char* name : {"Movement", "Run", "Jump", "Dive", "Spin", "PickAndDrop", "Crouch", "AirDive", "Stomp",
+                             "ReleaseLedge", "Pause", "Look"}) {
+        SCOPED_TRACE(name);
+        const engine::InputAction* action = actions->FindAction(name);
+        ASSERT_NE(action, nullptr);
+        bool keyboard = false, gamepad = false;
+        for (const engine::InputBinding& b : action->bindings()) {
+            keyboard = keyboard || b.source == S::Key || b.source == S::KeyComposite;
+            gamepad = gamepad || b.source == S::GamepadButton || b.source == S::GamepadStick;
+        }
+        EXPECT_TRUE(keyboard);
+        EXPECT_TRUE(gamepad);
+    }
+    EXPECT_EQ(actions->FindAction("Movement")->kind(), engine::InputActionKind::Value2D);
+    EXPECT_EQ(actions->FindAction("Look")->kind(), engine::InputActionKind::Value2D);
+    EXPECT_FLOAT_EQ(actions->deadZone(), 0.125f);
+}
+
 TEST_F(PlayerInput, MovementIsTheStickHorizontalAlongWorldZ) {
     struct Case {
         float x, y;
