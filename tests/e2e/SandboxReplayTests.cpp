@@ -32,7 +32,7 @@ namespace {
 const std::string k_assets = STRIDE_DEFAULT_ASSET_DIR;
 const std::string k_replay = k_assets + "/replays/sandbox.json";
 // The finish line of the course.
-constexpr float k_finishZ = 138.5f;
+constexpr float k_finishZ = 146.5f;
 
 TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
     Runtime rt{RuntimeOptions{.assetRoot = k_assets}};
