@@ -84,6 +84,21 @@ TEST_F(Movement, GraceJumpOnlyWithinItsWindowAfterLeavingTheGround) {
     }
 }
 
+TEST_F(Movement, WalkingOffAnEdgeFallsWithTheGraceJumpStillLeft) {
+    Load("edge");
+    Stick(0.5f);
+    ASSERT_TRUE(FramesUntil([&] { return !player->isGrounded(); }));
+    EXPECT_GT(player->transform().position().z, 0) << "past the edge at z 0";
+    Frames(1);
+    EXPECT_TRUE(In<FallPlayerState>()) << State();
+    Frames(3);
+    EXPECT_LT(player->velocity.y, 0);
+    Button(k_jump, true);
+    Frames(1);
+    EXPECT_EQ(player->jumpCounter(), 1);
+    EXPECT_GT(player->velocity.y, 15);
+}
+
 TEST_F(Movement, ReleasingJumpEarlyCutsTheRise) {
     struct Case {
         int heldFrames;
