@@ -45,6 +45,8 @@ TEST_F(PoleTest, ClampsHeightsToItsLengthLessTheOffset) {
     EXPECT_EQ(pole->ClampPointToPoleHeight({5, 10, -1}, 1), Vector3(5, 3, -1));
     EXPECT_EQ(pole->ClampPointToPoleHeight({5, -1, -1}, 1), Vector3(5, 1, -1));
     EXPECT_EQ(pole->ClampPointToPoleHeight({5, 2.5f, -1}, 1), Vector3(5, 2.5f, -1));
+    // An offset larger than half the pole leaves no range: the middle height, not an inverted clamp.
+    EXPECT_EQ(pole->ClampPointToPoleHeight({5, 3.5f, -1}, 2.5f), Vector3(5, 2, -1));
 }
 
 }  // namespace
