@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 
 #include <array>
@@ -458,6 +459,50 @@ TEST_F(PlayerCameraTest, FallingFromAHeightTheTargetFollowsDownAtOnce) {
     }
     EXPECT_GT(airFrames, 30);
     EXPECT_TRUE(player->isGrounded());
+}
+
+TEST_F(PlayerCameraTest, CollisionProbeFindsTheObstacleBehindThePlayerOnItsLayers) {
+    StandStill();
+    const Vector3 back = -cam->transform().forward();
+    ASSERT_GT(back.y, 0) << "the probe runs up and back, clear of the ground";
+    SceneObject& wall = rt->CreateObject("Wall");
+    wall.SetActive(false);
+    wall.AddComponent<BoxCollider>().size = {3, 3, 3};
+    wall.transform().SetPosition(player->unsizedPosition() + back * 7);
+    wall.SetActive(true);
+    Frames(1);
+
+    struct Case {
+        const char* what;
+        int wallLayer;
+        uint32_t mask;
+        bool hits;
+    };
+    for (Case c : {Case{"on the probed layer", 0, 1u, true}, Case{"on another layer", 3, 1u, false},
+                   Case{"an empty mask", 0, 0u, false}}) {
+        SCOPED_TRACE(c.what);
+        wall.SetLayer(c.wallLayer);
+        cam->collisionLayer = c.mask;
+        cam->HandleCollision();
+        if (c.hits) {
+            EXPECT_GT(cam->cameraDistance(), 3);
+            EXPECT_LT(cam->cameraDistance(), 7);
+        } else {
+            EXPECT_EQ(cam->cameraDistance(), cam->maxDistance);
+        }
+    }
+    cam->collisionLayer = 1;
+    wall.SetLayer(0);
+    cam->HandleCollision();
+    const float hit = cam->cameraDistance();
+    cam->canDetectCollisions = false;
+    cam->Reset();
+    cam->HandleCollision();
+    EXPECT_EQ(cam->cameraDistance(), cam->maxDistance) << "switched off, the probe leaves the reset's distance";
+    Frames(30);
+    EXPECT_NEAR(Vector3::Distance(mainCamera().position(), follower()->position()), cam->framingTransposer->cameraDistance,
+                0.05f)
+        << "the rig does not pull in to " << hit;
 }
 
 TEST_F(PlayerCameraTest, FramesWithoutAllocating) {
