@@ -8,7 +8,8 @@
 // With "LateUpdate" the brain updates itself after every frame's updates (its class runs after the
 // components that move the targets); with "Manual" only ManualUpdate calls move it. ManualUpdate may
 // also be called in LateUpdate mode to show a change at once: a second update in the same frame
-// frames the new target positions but spends no more damping time. A switch of live camera is a cut.
+// frames the new target positions but spends no more damping time (after a cut it frames them exactly).
+// A switch of live camera is a cut.
 
 #include "engine/assets/Schema.h"
 #include "engine/camera/CameraState.h"

@@ -1,6 +1,7 @@
 #include "engine/camera/VirtualCamera.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -61,7 +62,10 @@ void VirtualCamera::UpdateCameraState(const CameraLens& lens, float dt) {
     if (body && body->enabled() && follow) {
         const Vector3 target = follow->position();
         // A new follow target is a cut: carrying motion over from the old one would sweep across the level.
-        const bool snap = !m_valid || m_framedTarget != follow->instanceId();
+        // A cut holds for the rest of its frame, so targets placed after it in that frame are framed too.
+        const uint64_t frame = Time::frameCount();
+        const bool snap = !m_valid || m_framedTarget != follow->instanceId() || m_cutFrame == frame;
+        if (snap) m_cutFrame = frame;
         next.position = body->Place(previous.position, m_previousTarget, previous.rotation, target, next.rotation, lens,
                                     dt, snap);
         m_previousTarget = target;

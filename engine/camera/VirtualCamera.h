@@ -46,7 +46,8 @@ public:
 
     // Frames the targets for dt seconds of damping and moves the noise on. Called by the brain.
     void UpdateCameraState(const CameraLens& lens, float dt);
-    // The next update places the camera without damping (after a cut or a teleport of the target).
+    // The next update places the camera without damping (after a cut or a teleport of the target), and so
+    // do further updates in the same frame.
     void InvalidateState() { m_valid = false; }
     bool stateValid() const { return m_valid; }
 
@@ -70,6 +71,7 @@ private:
     CameraState m_raw;
     Vector3 m_previousTarget;
     uint64_t m_framedTarget = 0;  // instance id of the target the body framed last
+    uint64_t m_cutFrame = ~0ull;
     bool m_valid = false;
     uint64_t m_enableStamp = 0;
     mutable Ref<FramingTransposer> m_transposer;

@@ -279,6 +279,13 @@ TEST_F(Rig, ManualBrainMovesOnlyWhenAskedAndSpendsAFrameOnce) {
     vcam->InvalidateState();
     brain->ManualUpdate();
     EXPECT_NEAR(Vector3::Distance(CameraPosition(), target->position()), 10, 1e-4f) << "an invalidated state snaps";
+    target->SetPosition({2, 2, 2});
+    brain->ManualUpdate();
+    EXPECT_NEAR(Vector3::Distance(CameraPosition(), target->position()), 10, 1e-4f) << "the cut holds for its frame";
+    Frames(1);
+    target->SetPosition({-2, 0, 0});
+    brain->ManualUpdate();
+    EXPECT_GT(std::fabs(Vector3::Distance(CameraPosition(), target->position()) - 10), 0.1f) << "damped again";
 }
 
 TEST_F(Rig, NoiseAtZeroGainLeavesThePoseAloneAndShakesOtherwise) {

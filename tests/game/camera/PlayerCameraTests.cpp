@@ -98,9 +98,17 @@ TEST_F(PlayerCameraTest, BindsWhenThePlayerAnnouncesItselfAndFramesTheFollower) 
     ExpectNear(follower()->eulerAngles(), Quaternion::Euler(20, -68, 0).eulerAngles(), 1e-3f,
                "the prefab's side view: initial pitch, fixed yaw");
 
+    Vector3 view = Camera::main()->WorldToViewportPoint(follower()->position());
+    EXPECT_NEAR(view.x, 0.5f, 1e-4f) << "binding snaps the rig: the follower is centred in the first frame";
+    EXPECT_NEAR(view.y, 0.5f, 1e-4f);
+    EXPECT_NEAR(view.z, cam->framingTransposer->cameraDistance, 1e-3f);
+
+    Frames(30);
+    player->transform().SetPosition({0, 1, 60});  // a portal, or a respawn far away
+    Frames(1);
     cam->Reset();
-    const Vector3 view = Camera::main()->WorldToViewportPoint(follower()->position());
-    EXPECT_NEAR(view.x, 0.5f, 1e-4f) << "a reset snaps the rig: the follower is centred at once";
+    view = Camera::main()->WorldToViewportPoint(follower()->position());
+    EXPECT_NEAR(view.x, 0.5f, 1e-4f) << "a reset snaps the rig";
     EXPECT_NEAR(view.y, 0.5f, 1e-4f);
     EXPECT_NEAR(view.z, cam->framingTransposer->cameraDistance, 1e-3f);
 }
