@@ -7,6 +7,7 @@
 #include "engine/assets/SceneLoader.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
+#include "engine/input/Replay.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -74,6 +75,8 @@ int RunValidate(const Options& o) {
                     if (!fs::is_regular_file(base / "scenes" / (sm.buildList()[i] + ".json")))
                         errors.push_back({relText, "/scenes/" + std::to_string(i),
                                           "no scene file scenes/" + sm.buildList()[i] + ".json"});
+        } else if (!rel.empty() && *rel.begin() == "replays") {
+            engine::Replay::Load(canon, errors);  // recorded input, not an asset
         } else {
             engine::SceneLoader::Validate(db, relText, errors);
         }
