@@ -2,19 +2,19 @@
 // The run's time, coins and stars, folded into the level's progress when the run ends. Lives and dies
 // with the gameplay scene.
 
+#include "game/flow/Game.h"
 #include "game/flow/GameLevel.h"
 #include "game/flow/LevelData.h"
 #include "game/misc/Singleton.h"
 
 #include "engine/assets/Schema.h"
 #include "engine/core/Event.h"
+#include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
 #include <vector>
 
 namespace KESTRELBAY::StrideKit {
-
-class Game;
 
 class LevelScore : public Singleton<LevelScore> {
 public:
@@ -47,7 +47,7 @@ public:
     const StarFlags& starFlags() const { return m_stars; }
 
     // The descriptor of the level being played; null when the scene runs without one.
-    GameLevel* level() const { return m_level; }
+    GameLevel* level() const { return m_game ? m_level : nullptr; }
 
     // Time 0, coins 0 and, with a level attached, a copy of the level's stars.
     virtual void Reset();
@@ -67,8 +67,8 @@ private:
     float m_time = 0;
     int m_coins = 0;
     StarFlags m_stars = NewStars();
-    Game* m_game = nullptr;
-    GameLevel* m_level = nullptr;
+    engine::Ref<Game> m_game;
+    GameLevel* m_level = nullptr;  // inside m_game's level lists: valid while m_game lives
     engine::ListenerId m_referenceListener = 0;
 };
 
