@@ -1,5 +1,7 @@
 #include "LevelObjectTestSupport.h"
 
+#include "../entity/AllocationCounter.h"
+
 #include "game/flow/LevelScore.h"
 #include "game/objects/Collectable.h"
 #include "game/objects/Star.h"
@@ -27,17 +29,12 @@ protected:
         ASSERT_NE(player, nullptr);
         score = &Get<LevelScore>("Score");
     }
-    // Coins reach the score through their collect event; here a code listener stands for the level
-    // controller's AddCoins(1) bound in a level.
-    void CountCoinsOf(Collectable& coin) {
-        coin.onCollect.AddListener([this](Player&) { score->SetCoins(score->coins() + 1); });
-    }
     LevelScore* score = nullptr;
 };
 
 TEST_F(CollectableTest, ACoinTouchedByThePlayerAddsToTheScoreAndDisappears) {
+    // The coin's collect event is bound to the level controller's AddCoins(1), as in a level.
     Collectable& coin = Get<Collectable>("Coin");
-    CountCoinsOf(coin);
     Seconds(0.6f);  // past its ghosting
     EXPECT_EQ(score->coins(), 0);
     PlacePlayer({0, 1, 6});
@@ -55,7 +52,6 @@ TEST_F(CollectableTest, ACoinTouchedByThePlayerAddsToTheScoreAndDisappears) {
 
 TEST_F(CollectableTest, APlayerInsideDuringGhostingCollectsOnTheFirstStepAfterIt) {
     Collectable& coin = Get<Collectable>("Coin");
-    CountCoinsOf(coin);
     PlacePlayer({0, 1, 6});
     double collectedAt = -1;
     coin.onCollect.AddListener([&](Player&) { collectedAt = Time::timeAsDouble(); });
@@ -234,6 +230,25 @@ TEST_F(PhysicsCollectableTest, ASpawnedCollectableBurstsOutGhostsAndVanishesAfte
     EXPECT_EQ(coin.transform().position(), at) << "a vanished collectable no longer moves";
     Seconds(0.6f);
     EXPECT_EQ(Find("Burst"), nullptr);
+}
+
+// A falling, sweeping and bouncing coin, with a player standing beside it.
+TEST_F(PhysicsCollectableTest, ABouncingCollectableDoesNotAllocatePerFrame) {
+    Collectable& dropped = Get<Collectable>("Dropped");
+    // Alone with the player: the others' lifetimes and touches are one-off work (scheduling, new pairs).
+    for (const char* other : {"OverPlayer", "Burst", "Burst2"}) Find(other)->SetActive(false);
+    Seconds(0.2f);
+    int bounces = 0;
+    {
+        entity_test::AllocationCounter counter;
+        for (int i = 0; i < 60; ++i) {
+            const float vy = dropped.currentVelocity().y;
+            Frames(1);
+            if (vy < 0 && dropped.currentVelocity().y > 0) ++bounces;
+        }
+        EXPECT_EQ(counter.count(), 0u);
+    }
+    EXPECT_GE(bounces, 1) << "the frames measured include a bounce";
 }
 
 }  // namespace
