@@ -48,6 +48,8 @@ int RunGame(const Options& o) {
 
     auto& scenes = rt->sceneManager();
     std::string scene = o.scene;
+    // A level started from the command line plays in the gameplay scene.
+    if (scene.empty() && !o.mode.empty()) scene = "gameplay";
     if (scene.empty()) {
         if (scenes.sceneCountInBuildSettings() == 0) {
             std::cerr << "stride: no scene given and the build list (scenes/build.json) is empty\n";

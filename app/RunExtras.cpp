@@ -1,6 +1,11 @@
 #include "app/RunExtras.h"
 
 #include "game/entity/EntityState.h"
+#include "game/flow/Game.h"
+#include "game/flow/GameData.h"
+#include "game/flow/GameSaver.h"
+#include "game/flow/LevelScore.h"
+#include "game/flow/Modes.h"
 #include "game/player/Player.h"
 
 #include "engine/core/Log.h"
@@ -14,10 +19,15 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
+using KESTRELBAY::StrideKit::Game;
+using KESTRELBAY::StrideKit::GameData;
+using KESTRELBAY::StrideKit::GameSaver;
+using KESTRELBAY::StrideKit::LevelScore;
 using KESTRELBAY::StrideKit::Player;
 
 struct Extras {
@@ -53,6 +63,44 @@ std::string_view StateName(const Player& player) {
     return current ? current->type().name() : std::string_view();
 }
 
+// --mode/--level: what the mode and level screens would have set before the gameplay scene starts.
+// Runs after the scene is loaded and before its first frame, when the level manager reads the choice.
+bool StartChosenLevel(const Options& options) {
+    if (options.mode.empty()) return true;
+    const std::optional<Modes> mode = ModeFromText(options.mode);
+    if (!mode) {
+        std::cerr << "stride: unknown mode \"" << options.mode
+                  << "\" (TUTORIAL, STARTER, ADVANCE or INFINITE_RUNNER)\n";
+        return false;
+    }
+    Game* game = Game::instance();
+    if (!game) {
+        std::cerr << "stride: the scene has no Game to start mode " << options.mode << " in\n";
+        return false;
+    }
+    game->CurrentMode = *mode;
+    const int levels = static_cast<int>(game->Currentlevels().size());
+    if (options.level < 0 || options.level >= levels) {
+        std::cerr << "stride: mode " << options.mode << " has " << levels << " levels; there is no level "
+                  << options.level << "\n";
+        return false;
+    }
+    // Like the mode screen: the mode's slot exists before the mode is played, and is loaded.
+    if (GameSaver* saver = GameSaver::instance()) {
+        std::optional<GameData> data = saver->Load(*mode);
+        if (!data) {
+            data = GameData::Create(ModeText(*mode));
+            saver->Save(*data, *mode);
+        }
+        game->LoadState(*mode, *data);
+    } else {
+        engine::Log::Warning("No GameSaver in the scene: mode " + options.mode + " plays without its save slot");
+    }
+    game->CurrentLevelNumber = options.level;
+    engine::Log::Info("Starting " + options.mode + " level " + std::to_string(options.level));
+    return true;
+}
+
 }  // namespace
 
 bool BeginRunExtras(const Options& options, engine::Runtime& runtime) {
@@ -62,6 +110,7 @@ bool BeginRunExtras(const Options& options, engine::Runtime& runtime) {
     x.player.Reset();
     x.recordPath = options.record;
     x.tracePath = options.trace;
+    if (!StartChosenLevel(options)) return false;
     engine::InputActionAsset* actions = PlayerActions(runtime);
 
     if (!options.replay.empty()) {
@@ -140,6 +189,22 @@ bool EndRunExtras() {
 }
 
 void AddReportFields(nlohmann::ordered_json& report, engine::Runtime& runtime) {
+    if (Game* game = Game::instance()) {
+        report["mode"] = ModeText(game->CurrentMode);
+        report["level"] = game->CurrentLevelNumber;
+    } else {
+        report["mode"] = nullptr;
+        report["level"] = nullptr;
+    }
+    if (LevelScore* score = LevelScore::instance()) {
+        report["coins"] = score->coins();
+        report["stars"] = score->stars();
+        report["time"] = score->time();
+    } else {
+        report["coins"] = nullptr;
+        report["stars"] = nullptr;
+        report["time"] = nullptr;
+    }
     Player* player = FindPlayer(runtime);
     if (!player) {
         report["player"] = nullptr;

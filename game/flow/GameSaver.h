@@ -1,0 +1,85 @@
+#pragma once
+// Stores and retrieves the save slots: slot n holds the GameData of mode n. Three interchangeable
+// storage forms, chosen by the authored `mode`: one binary file per slot, one JSON file per slot, or
+// one preference entry per slot (key "0" … "3", value the slot's JSON text). No cache: every load
+// reads the storage again, every save writes at once and atomically (temporary file, flush, rename,
+// folder flush; the preference store is written the same way right after each change).
+//
+// A slot that exists but cannot be read is logged, moved aside (the file renamed to
+// `<name>.damaged-<UTC stamp>`, a preference value copied to the key `<n>.damaged-<UTC stamp>`),
+// never overwritten, and read as none.
+
+#include "game/flow/GameData.h"
+#include "game/misc/Singleton.h"
+
+#include "engine/assets/Schema.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace KESTRELBAY::StrideKit {
+
+class GameSaver : public Singleton<GameSaver> {
+public:
+    enum class Mode { Binary = 0, JSON = 1, PlayerPrefs = 2 };
+
+    static constexpr int TotalSlots = 4;
+    // Larger than any slot the game writes by far; a bigger file is damaged.
+    static constexpr std::size_t k_maxSlotBytes = 16u << 20;
+
+    Mode mode = Mode::Binary;
+    std::string fileName = "save";
+    std::string binaryFileExtension = "data";
+
+    // Defined after the enum's name table.
+    static void Describe(engine::Schema<GameSaver>& s);
+
+    // What a slot holds, without changing anything (the save tool shows damaged slots this way).
+    struct Slot {
+        enum class State { Empty, Filled, Damaged } state = State::Empty;
+        std::optional<GameData> data;
+        std::string reason;  // for Damaged
+    };
+
+    virtual void Save(const GameData& data, int index);
+    virtual std::optional<GameData> Load(int index);
+    virtual void Delete(int index);
+    virtual std::array<std::optional<GameData>, TotalSlots> LoadList();
+
+    Slot Inspect(int index) const;
+    // The preference key of a slot in the preference form.
+    static std::string PreferenceKey(int index) { return std::to_string(index); }
+    virtual std::filesystem::path GetFilePath(int index) const;
+
+protected:
+    virtual void SaveBinary(const GameData& data, int index);
+    virtual std::optional<GameData> LoadBinary(int index);
+    virtual void SaveJSON(const GameData& data, int index);
+    virtual std::optional<GameData> LoadJSON(int index);
+    virtual void DeleteFile(int index);
+    virtual void SavePlayerPrefs(const GameData& data, int index);
+    virtual std::optional<GameData> LoadPlayerPrefs(int index);
+    virtual void DeletePlayerPrefs(int index);
+
+private:
+    Slot InspectFile(int index) const;
+    Slot InspectPreference(int index) const;
+    std::optional<GameData> LoadFile(int index);
+    void WriteFile(int index, const std::string& bytes);
+};
+
+}  // namespace KESTRELBAY::StrideKit
+
+template <>
+struct engine::EnumTraits<KESTRELBAY::StrideKit::GameSaver::Mode> {
+    static const std::vector<std::pair<const char*, KESTRELBAY::StrideKit::GameSaver::Mode>>& entries() {
+        using M = KESTRELBAY::StrideKit::GameSaver::Mode;
+        static const std::vector<std::pair<const char*, M>> e = {
+            {"Binary", M::Binary}, {"JSON", M::JSON}, {"PlayerPrefs", M::PlayerPrefs}};
+        return e;
+    }
+};

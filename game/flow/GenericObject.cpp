@@ -1,0 +1,3 @@
+#include "game/flow/GenericObject.h"
+
+ENGINE_REGISTER_ASSET(GenericObject, "GenericObject")

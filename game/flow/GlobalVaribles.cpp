@@ -1,0 +1,3 @@
+#include "game/flow/GlobalVaribles.h"
+
+ENGINE_REGISTER_ASSET(GlobalVaribles, "GlobalVaribles")

@@ -1,0 +1,16 @@
+#pragma once
+// Where the level sequences report gameplay events. Until the analytics manager exists the events
+// go to the debug log only; this is the one place to forward them.
+
+#include <string>
+
+namespace KESTRELBAY::StrideKit {
+
+void SendLevelEvent(const std::string& eventName);
+void SendLevelEvent(const std::string& eventName, int number);
+
+// The pair a level sequence sends: M + kind + N, then M + kind with the number N, where M is the
+// current mode's text and N the current level number.
+void SendLevelEvents(const std::string& kind);
+
+}  // namespace KESTRELBAY::StrideKit

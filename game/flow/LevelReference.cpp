@@ -1,0 +1,3 @@
+#include "game/flow/LevelReference.h"
+
+ENGINE_REGISTER_COMPONENT(LevelReference, "LevelReference")

@@ -1,0 +1,62 @@
+#include "game/flow/LevelScore.h"
+
+#include "game/player/Player.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::LevelScore, "LevelScore")
+
+namespace KESTRELBAY::StrideKit {
+
+void LevelScore::SetCoins(int value) {
+    m_coins = value;
+    OnCoinsSet.Invoke(value);
+}
+
+void LevelScore::Reset() {
+    m_time = 0;
+    SetCoins(0);
+    if (level()) m_stars = std::make_shared<std::vector<bool>>(*m_level->stars);
+}
+
+void LevelScore::CollectStar(int index) {
+    if (index < 0 || index >= static_cast<int>(m_stars->size())) {
+        engine::Log::Warning("LevelScore: star index " + std::to_string(index) + " is outside the level's " +
+                             std::to_string(m_stars->size()) + " stars");
+        return;
+    }
+    (*m_stars)[static_cast<std::size_t>(index)] = true;
+    OnStarsSet.Invoke(*m_stars);
+}
+
+void LevelScore::Consolidate() {
+    if (!level()) return;
+    if (m_level->time == 0 || m_time < m_level->time) m_level->time = m_time;
+    if (m_coins > m_level->coins) m_level->coins = m_coins;
+    m_level->stars = std::make_shared<std::vector<bool>>(*m_stars);
+    m_game->RequestSaving();
+    if (m_level->LevelNumber == 4 && m_game->CurrentMode == TUTORIAL) m_game->RequestUnlockMode(m_game->CurrentMode + 1);
+}
+
+void LevelScore::Start() {
+    m_referenceListener = Player::playerReference.AddListener(*this, [this](engine::Transform& t) { OnPlayerReference(t); });
+    m_game.Reset(Game::instance());
+    m_level = m_game ? m_game->GetCurrentLevel() : nullptr;
+    if (m_level) {
+        if (!m_level->stars) m_level->stars = NewStars();
+        m_stars = m_level->stars;
+    }
+    OnScoreLoaded.Invoke();
+}
+
+void LevelScore::Update() {
+    if (!stopTime) m_time += engine::Time::deltaTime();
+}
+
+void LevelScore::OnDisable() {
+    if (m_referenceListener) Player::playerReference.RemoveListener(m_referenceListener);
+    m_referenceListener = 0;
+}
+
+}  // namespace KESTRELBAY::StrideKit

@@ -1,0 +1,45 @@
+#include "game/flow/LevelStarter.h"
+
+#include "game/flow/Game.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelOutcomeStubs.h"
+#include "game/flow/LevelScore.h"
+#include "game/player/Player.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/CharacterController.h"
+
+ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::LevelStarter, "LevelStarter")
+
+namespace KESTRELBAY::StrideKit {
+
+void LevelStarter::Start() {
+    if (gamePlayUI) gamePlayUI->SetActive(false);
+    m_referenceListener = Player::playerReference.AddListener(*this, [this](engine::Transform& t) { OnPlayerReference(t); });
+    StartRoutine();
+}
+
+void LevelStarter::OnDisable() {
+    if (m_referenceListener) Player::playerReference.RemoveListener(m_referenceListener);
+    m_referenceListener = 0;
+}
+
+void LevelStarter::StartRoutine() {
+    Game::LockCursor(true);
+    Level* level = Level::instance();
+    Player* player = level ? level->player() : nullptr;
+    if (!player) engine::Log::Error("LevelStarter: the scene has no active player; play opens without one");
+    engine::CharacterController* controller = player ? player->controller() : nullptr;
+    PlayerInputManager* inputs = player ? player->inputs() : nullptr;
+    if (controller) controller->SetEnabled(false);
+    if (inputs) inputs->SetEnabled(false);
+    if (LevelScore* score = LevelScore::instance()) score->stopTime = false;
+    if (controller) controller->SetEnabled(true);
+    if (inputs) inputs->SetEnabled(true);
+    LevelOutcomes::SetCanPause(true);
+    if (player) LevelOutcomes::WatchPlayer(*player);
+    OnStart.Invoke();
+    if (gamePlayUI) gamePlayUI->SetActive(true);
+}
+
+}  // namespace KESTRELBAY::StrideKit

@@ -1,0 +1,21 @@
+#pragma once
+// The level objects of one mode, position = level number.
+
+#include "game/flow/Levels.h"
+#include "game/flow/Modes.h"
+
+#include <vector>
+
+class ModeLevel {
+public:
+    Modes CurrentMode = TUTORIAL;  // descriptive: lookups go by position
+    std::vector<Levels> levels;
+
+    static void Describe(engine::Schema<ModeLevel>& s) {
+        s.Field("CurrentMode", &ModeLevel::CurrentMode);
+        s.Field("levels", &ModeLevel::levels);
+    }
+
+    // Null when the number is not listed or its object is gone.
+    engine::SceneObject* GetCurrentLevel(int levelNumber) const;
+};

@@ -1,0 +1,60 @@
+#include "game/objects/EntityHitbox.h"
+
+#include "engine/math/Mathf.h"
+
+namespace KESTRELBAY::StrideKit {
+
+void EntityHitbox::Start() {
+    InitializeEntity();
+    InitializeCollider();
+}
+
+void EntityHitbox::InitializeEntity() {
+    if (!m_entity) m_entity.Reset(GetComponentInParent<Entity<>>());
+}
+
+void EntityHitbox::InitializeCollider() {
+    m_collider.Reset(GetComponent<engine::Collider>());
+    if (m_collider) m_collider->SetTrigger(true);
+}
+
+void EntityHitbox::OnTriggerEnter(engine::Collider& other) {
+    HandleCollision(other);
+    HandleCustomCollision(other);
+}
+
+void EntityHitbox::HandleCollision(engine::Collider& other) {
+    if (m_entity && m_entity->controller() == &other) return;
+    if (auto* target = other.GetComponent<Entity<>>()) HandleEntityAttack(*target);
+    else if (auto* breakable = other.GetComponent<Breakable>()) HandleBreakableObject(*breakable);
+}
+
+void EntityHitbox::HandleEntityAttack(Entity<>& other) {
+    other.ApplyDamage(damage);
+    HandleRebound();
+    HandlePushBack();
+}
+
+void EntityHitbox::HandleBreakableObject(Breakable& breakable) {
+    if (breakObjects) breakable.Break();
+}
+
+void EntityHitbox::HandleRebound() {
+    if (!rebound || !m_entity) return;
+    // A falling owner bounces back with about the speed it fell at, within the two bounds.
+    const float speed = engine::Mathf::Clamp(-m_entity->velocity.y, reboundMinForce, reboundMaxForce);
+    m_entity->SetVerticalVelocity(engine::Vector3::up() * speed);
+}
+
+void EntityHitbox::HandlePushBack() {
+    if (!pushBack || !m_entity) return;
+    const float speed =
+        engine::Mathf::Clamp(m_entity->lateralVelocity().magnitude(), pushBackMinMagnitude, pushBackMaxMagnitude);
+    const engine::Vector3 back = -transform().forward();
+    m_entity->velocity.x = back.x * speed;
+    m_entity->velocity.z = back.z * speed;
+}
+
+}  // namespace KESTRELBAY::StrideKit
+
+ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::EntityHitbox, "EntityHitbox")
