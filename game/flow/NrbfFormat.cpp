@@ -511,28 +511,31 @@ private:
         return Values(m_layouts.find(id)->second, id, depth);
     }
 
-    // The member values of object `id` in the order of its layout.
+    // The member values of object `id` in the order of its layout. Map nodes stay where they are
+    // while inline records add objects, so `o` remains valid throughout.
     bool Values(const Layout& layout, std::int32_t id, int depth) {
+        Obj& o = m_objects[id];
         for (std::uint8_t k : layout.members) {
-            // Re-found each time: inline records add objects to the map (nodes stay put, but be plain).
+            bool ok;
             if (layout.kind == Kind::GameData) {
                 switch (k) {
-                    case 0: { std::int32_t v; if (!I32(v, "retries")) return false; m_objects[id].retries = v; break; }
-                    case 1: { Ref r; if (!Reference(r, depth, "levels")) return false; m_objects[id].levels = r; break; }
-                    case 2: { Ref r; if (!Reference(r, depth, "ModeName")) return false; m_objects[id].modeName = r; break; }
-                    case 3: { Ref r; if (!Reference(r, depth, "createdAt")) return false; m_objects[id].createdAt = r; break; }
-                    case 4: { Ref r; if (!Reference(r, depth, "updatedAt")) return false; m_objects[id].updatedAt = r; break; }
-                    case 5: { std::int32_t v; if (!I32(v, "collectedCoins")) return false; m_objects[id].collectedCoins = v; break; }
-                    default: { bool v; if (!Bool(v, "isThisModeLocked")) return false; m_objects[id].modeLocked = v; break; }
+                    case 0: ok = I32(o.retries, "retries"); break;
+                    case 1: ok = Reference(o.levels, depth, "levels"); break;
+                    case 2: ok = Reference(o.modeName, depth, "ModeName"); break;
+                    case 3: ok = Reference(o.createdAt, depth, "createdAt"); break;
+                    case 4: ok = Reference(o.updatedAt, depth, "updatedAt"); break;
+                    case 5: ok = I32(o.collectedCoins, "collectedCoins"); break;
+                    default: ok = Bool(o.modeLocked, "isThisModeLocked"); break;
                 }
             } else {
                 switch (k) {
-                    case 0: { bool v; if (!Bool(v, "locked")) return false; m_objects[id].locked = v; break; }
-                    case 1: { std::int32_t v; if (!I32(v, "coins")) return false; m_objects[id].coins = v; break; }
-                    case 2: { float v; if (!F32(v, "time")) return false; m_objects[id].time = v; break; }
-                    default: { Ref r; if (!Reference(r, depth, "stars")) return false; m_objects[id].stars = r; break; }
+                    case 0: ok = Bool(o.locked, "locked"); break;
+                    case 1: ok = I32(o.coins, "coins"); break;
+                    case 2: ok = F32(o.time, "time"); break;
+                    default: ok = Reference(o.stars, depth, "stars"); break;
                 }
             }
+            if (!ok) return false;
         }
         return true;
     }
@@ -600,7 +603,7 @@ private:
             }
             elements.push_back(element);
         }
-        m_objects[id].elements = std::move(elements);
+        o->elements = std::move(elements);
         return true;
     }
 

@@ -145,6 +145,14 @@ TEST(SaveJson, DamagedTextReadsAsNoneWithAReason) {
     }
 }
 
+TEST(SaveJson, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    const std::size_t depth = 200000;
+    const std::string text = "{\"levels\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    GameDataRead r = GameData::ReadJson(text);
+    EXPECT_FALSE(r.data);
+    EXPECT_NE(r.error.find("levels[0] is an array, expected an object"), std::string::npos) << r.error;
+}
+
 TEST(SaveJson, EveryTruncationReadsAsNone) {
     const std::string text = Sample(3).ToJson();
     for (std::size_t n = 0; n < text.size(); ++n) {
