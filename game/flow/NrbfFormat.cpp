@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -495,8 +496,10 @@ private:
         if (!I32(lib, "a class record") || !Library(lib, name.c_str())) return false;
         Obj* o;
         if (!NewObject(id, layout.kind, o)) return false;
-        auto stored = m_layouts.emplace(id, std::move(layout)).first;
-        return Values(stored->second, id, depth);
+        m_layoutStore.push_back(std::move(layout));
+        const Layout& stored = m_layoutStore.back();
+        m_layouts.emplace(id, &stored);
+        return Values(stored, id, depth);
     }
 
     bool ClassWithId(int depth, std::int32_t& id) {
@@ -506,9 +509,10 @@ private:
         if (it == m_layouts.end())
             return Fail("class record refers to class metadata " + std::to_string(metadata) + ", which was not declared");
         Obj* o;
-        if (!NewObject(id, it->second.kind, o)) return false;
-        m_layouts.emplace(id, it->second);
-        return Values(m_layouts.find(id)->second, id, depth);
+        if (!NewObject(id, it->second->kind, o)) return false;
+        const Layout& layout = *it->second;
+        m_layouts.emplace(id, &layout);
+        return Values(layout, id, depth);
     }
 
     // The member values of object `id` in the order of its layout. Map nodes stay where they are
@@ -630,19 +634,31 @@ private:
     // ------------------------------------------------------------------ from records to the record graph
 
     // The object a reference names, which must be of `kind` and (unless a string) referenced once.
-    Obj* Take(std::int32_t id, Kind kind, const std::string& where) {
+    struct Place {
+        const char* field;
+        long long index = -1;          // an entry of the levels array
+        const char* member = nullptr;  // a member of that entry
+        std::string Text() const {
+            std::string out = field;
+            if (index >= 0) out += "[" + std::to_string(index) + "]";
+            if (member) out += std::string(".") + member;
+            return out;
+        }
+    };
+
+    Obj* Take(std::int32_t id, Kind kind, const Place& place) {
         auto it = m_objects.find(id);
         if (it == m_objects.end()) {
-            BuildFail(where + " refers to object " + std::to_string(id) + ", which is not in the stream");
+            BuildFail(place.Text() + " refers to object " + std::to_string(id) + ", which is not in the stream");
             return nullptr;
         }
         Obj& o = it->second;
         if (o.visiting) {
-            BuildFail(where + " refers back to object " + std::to_string(id) + ": a reference cycle");
+            BuildFail(place.Text() + " refers back to object " + std::to_string(id) + ": a reference cycle");
             return nullptr;
         }
         if (o.kind != kind) {
-            BuildFail(where + " refers to object " + std::to_string(id) + ", which is " + KindName(o.kind) +
+            BuildFail(place.Text() + " refers to object " + std::to_string(id) + ", which is " + KindName(o.kind) +
                       ", not " + KindName(kind));
             return nullptr;
         }
@@ -657,7 +673,7 @@ private:
     bool String(const Ref& r, const char* where, std::string& out) {
         out.clear();
         if (r.state != Ref::Id) return true;
-        Obj* o = Take(r.id, Kind::String, where);
+        Obj* o = Take(r.id, Kind::String, Place{where});
         if (!o) return false;
         out = o->text;
         return true;
@@ -678,13 +694,13 @@ private:
             !String(root.updatedAt, "updatedAt", data.updatedAt))
             return false;
         if (root.levels.state == Ref::Id) {
-            Obj* array = Take(root.levels.id, Kind::LevelArray, "levels");
+            Obj* array = Take(root.levels.id, Kind::LevelArray, Place{"levels"});
             if (!array) return false;
             array->visiting = true;
             data.levels.resize(array->elements.size());
             for (std::size_t i = 0; i < array->elements.size(); ++i) {
-                const std::string where = "levels[" + std::to_string(i) + "]";
-                Obj* level = Take(array->elements[i], Kind::LevelData, where);
+                const auto index = static_cast<long long>(i);
+                Obj* level = Take(array->elements[i], Kind::LevelData, Place{"levels", index});
                 if (!level) return false;
                 level->visiting = true;
                 LevelData& out = data.levels[i];
@@ -692,7 +708,7 @@ private:
                 out.coins = level->coins;
                 out.time = level->time;
                 if (level->stars.state == Ref::Id) {
-                    Obj* flags = Take(level->stars.id, Kind::BoolArray, where + ".stars");
+                    Obj* flags = Take(level->stars.id, Kind::BoolArray, Place{"levels", index, "stars"});
                     if (!flags) return false;
                     // Always three flags: missing ones are not collected, extra ones mean nothing.
                     for (std::size_t s = 0; s < flags->flags.size() && s < out.stars->size(); ++s)
@@ -713,7 +729,8 @@ private:
     std::string m_error;
     std::int32_t m_root = 0;
     std::map<std::int32_t, Obj> m_objects;
-    std::map<std::int32_t, Layout> m_layouts;
+    std::deque<Layout> m_layoutStore;                  // element addresses stay put
+    std::map<std::int32_t, const Layout*> m_layouts;  // by the id of each object of the class
     std::set<std::int32_t> m_libraries;
 };
 
