@@ -176,4 +176,29 @@ int Game::GetTotalCollectedCoinsOfMode() const {
 
 void Game::LockCursor(bool) {}
 
+// Defined here rather than with the record: it is made from Game's lists, and the record itself
+// stays free of the engine (the fuzz targets build it alone).
+GameData GameData::Create(const std::string& modeName) {
+    engine::Log::Info("create mode name:::::" + modeName);
+    GameData data;
+    data.createdAt = DateTime::UtcNow().ToText();
+    data.updatedAt = DateTime::UtcNow().ToText();
+    data.ModeName = modeName;
+    if (Game* game = Game::instance()) {
+        data.retries = game->initialRetries;
+        data.isThisModeLocked = game->ModeStatus;
+        data.collectedCoins = game->TotalCollectedCoins;
+        // The named mode's own list: a slot made while another mode is current gets its own levels.
+        const auto mode = ModeFromText(modeName);
+        for (const LevelData& level : mode ? game->LevelsDataMode(*mode) : std::vector<LevelData>{}) {
+            LevelData fresh;
+            fresh.locked = level.locked;
+            data.levels.push_back(std::move(fresh));
+        }
+    } else {
+        engine::Log::Error("creating save data for " + modeName + " without a Game: no levels, no retries");
+    }
+    return data;
+}
+
 }  // namespace KESTRELBAY::StrideKit

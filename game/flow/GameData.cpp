@@ -1,11 +1,6 @@
 #include "game/flow/GameData.h"
 
-#include "game/flow/DateTime.h"
-#include "game/flow/Game.h"
 #include "game/flow/GameDataJson.h"
-#include "game/flow/Modes.h"
-
-#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,29 +15,6 @@ int Clamped(std::int64_t sum) {
 }
 
 }  // namespace
-
-GameData GameData::Create(const std::string& modeName) {
-    engine::Log::Info("create mode name:::::" + modeName);
-    GameData data;
-    data.createdAt = DateTime::UtcNow().ToText();
-    data.updatedAt = DateTime::UtcNow().ToText();
-    data.ModeName = modeName;
-    if (Game* game = Game::instance()) {
-        data.retries = game->initialRetries;
-        data.isThisModeLocked = game->ModeStatus;
-        data.collectedCoins = game->TotalCollectedCoins;
-        // The named mode's own list: a slot made while another mode is current gets its own levels.
-        const auto mode = ModeFromText(modeName);
-        for (const LevelData& level : mode ? game->LevelsDataMode(*mode) : std::vector<LevelData>{}) {
-            LevelData fresh;
-            fresh.locked = level.locked;
-            data.levels.push_back(std::move(fresh));
-        }
-    } else {
-        engine::Log::Error("creating save data for " + modeName + " without a Game: no levels, no retries");
-    }
-    return data;
-}
 
 int GameData::TotalStars() const {
     std::int64_t sum = 0;

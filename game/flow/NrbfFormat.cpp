@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -495,8 +496,10 @@ private:
         if (!I32(lib, "a class record") || !Library(lib, name.c_str())) return false;
         Obj* o;
         if (!NewObject(id, layout.kind, o)) return false;
-        auto stored = m_layouts.emplace(id, std::move(layout)).first;
-        return Values(stored->second, id, depth);
+        m_layoutStore.push_back(std::move(layout));
+        const Layout& stored = m_layoutStore.back();
+        m_layouts.emplace(id, &stored);
+        return Values(stored, id, depth);
     }
 
     bool ClassWithId(int depth, std::int32_t& id) {
@@ -506,33 +509,37 @@ private:
         if (it == m_layouts.end())
             return Fail("class record refers to class metadata " + std::to_string(metadata) + ", which was not declared");
         Obj* o;
-        if (!NewObject(id, it->second.kind, o)) return false;
-        m_layouts.emplace(id, it->second);
-        return Values(m_layouts.find(id)->second, id, depth);
+        if (!NewObject(id, it->second->kind, o)) return false;
+        const Layout& layout = *it->second;
+        m_layouts.emplace(id, &layout);
+        return Values(layout, id, depth);
     }
 
-    // The member values of object `id` in the order of its layout.
+    // The member values of object `id` in the order of its layout. Map nodes stay where they are
+    // while inline records add objects, so `o` remains valid throughout.
     bool Values(const Layout& layout, std::int32_t id, int depth) {
+        Obj& o = m_objects[id];
         for (std::uint8_t k : layout.members) {
-            // Re-found each time: inline records add objects to the map (nodes stay put, but be plain).
+            bool ok;
             if (layout.kind == Kind::GameData) {
                 switch (k) {
-                    case 0: { std::int32_t v; if (!I32(v, "retries")) return false; m_objects[id].retries = v; break; }
-                    case 1: { Ref r; if (!Reference(r, depth, "levels")) return false; m_objects[id].levels = r; break; }
-                    case 2: { Ref r; if (!Reference(r, depth, "ModeName")) return false; m_objects[id].modeName = r; break; }
-                    case 3: { Ref r; if (!Reference(r, depth, "createdAt")) return false; m_objects[id].createdAt = r; break; }
-                    case 4: { Ref r; if (!Reference(r, depth, "updatedAt")) return false; m_objects[id].updatedAt = r; break; }
-                    case 5: { std::int32_t v; if (!I32(v, "collectedCoins")) return false; m_objects[id].collectedCoins = v; break; }
-                    default: { bool v; if (!Bool(v, "isThisModeLocked")) return false; m_objects[id].modeLocked = v; break; }
+                    case 0: ok = I32(o.retries, "retries"); break;
+                    case 1: ok = Reference(o.levels, depth, "levels"); break;
+                    case 2: ok = Reference(o.modeName, depth, "ModeName"); break;
+                    case 3: ok = Reference(o.createdAt, depth, "createdAt"); break;
+                    case 4: ok = Reference(o.updatedAt, depth, "updatedAt"); break;
+                    case 5: ok = I32(o.collectedCoins, "collectedCoins"); break;
+                    default: ok = Bool(o.modeLocked, "isThisModeLocked"); break;
                 }
             } else {
                 switch (k) {
-                    case 0: { bool v; if (!Bool(v, "locked")) return false; m_objects[id].locked = v; break; }
-                    case 1: { std::int32_t v; if (!I32(v, "coins")) return false; m_objects[id].coins = v; break; }
-                    case 2: { float v; if (!F32(v, "time")) return false; m_objects[id].time = v; break; }
-                    default: { Ref r; if (!Reference(r, depth, "stars")) return false; m_objects[id].stars = r; break; }
+                    case 0: ok = Bool(o.locked, "locked"); break;
+                    case 1: ok = I32(o.coins, "coins"); break;
+                    case 2: ok = F32(o.time, "time"); break;
+                    default: ok = Reference(o.stars, depth, "stars"); break;
                 }
             }
+            if (!ok) return false;
         }
         return true;
     }
@@ -600,7 +607,7 @@ private:
             }
             elements.push_back(element);
         }
-        m_objects[id].elements = std::move(elements);
+        o->elements = std::move(elements);
         return true;
     }
 
@@ -627,19 +634,31 @@ private:
     // ------------------------------------------------------------------ from records to the record graph
 
     // The object a reference names, which must be of `kind` and (unless a string) referenced once.
-    Obj* Take(std::int32_t id, Kind kind, const std::string& where) {
+    struct Place {
+        const char* field;
+        long long index = -1;          // an entry of the levels array
+        const char* member = nullptr;  // a member of that entry
+        std::string Text() const {
+            std::string out = field;
+            if (index >= 0) out += "[" + std::to_string(index) + "]";
+            if (member) out += std::string(".") + member;
+            return out;
+        }
+    };
+
+    Obj* Take(std::int32_t id, Kind kind, const Place& place) {
         auto it = m_objects.find(id);
         if (it == m_objects.end()) {
-            BuildFail(where + " refers to object " + std::to_string(id) + ", which is not in the stream");
+            BuildFail(place.Text() + " refers to object " + std::to_string(id) + ", which is not in the stream");
             return nullptr;
         }
         Obj& o = it->second;
         if (o.visiting) {
-            BuildFail(where + " refers back to object " + std::to_string(id) + ": a reference cycle");
+            BuildFail(place.Text() + " refers back to object " + std::to_string(id) + ": a reference cycle");
             return nullptr;
         }
         if (o.kind != kind) {
-            BuildFail(where + " refers to object " + std::to_string(id) + ", which is " + KindName(o.kind) +
+            BuildFail(place.Text() + " refers to object " + std::to_string(id) + ", which is " + KindName(o.kind) +
                       ", not " + KindName(kind));
             return nullptr;
         }
@@ -654,7 +673,7 @@ private:
     bool String(const Ref& r, const char* where, std::string& out) {
         out.clear();
         if (r.state != Ref::Id) return true;
-        Obj* o = Take(r.id, Kind::String, where);
+        Obj* o = Take(r.id, Kind::String, Place{where});
         if (!o) return false;
         out = o->text;
         return true;
@@ -675,13 +694,13 @@ private:
             !String(root.updatedAt, "updatedAt", data.updatedAt))
             return false;
         if (root.levels.state == Ref::Id) {
-            Obj* array = Take(root.levels.id, Kind::LevelArray, "levels");
+            Obj* array = Take(root.levels.id, Kind::LevelArray, Place{"levels"});
             if (!array) return false;
             array->visiting = true;
             data.levels.resize(array->elements.size());
             for (std::size_t i = 0; i < array->elements.size(); ++i) {
-                const std::string where = "levels[" + std::to_string(i) + "]";
-                Obj* level = Take(array->elements[i], Kind::LevelData, where);
+                const auto index = static_cast<long long>(i);
+                Obj* level = Take(array->elements[i], Kind::LevelData, Place{"levels", index});
                 if (!level) return false;
                 level->visiting = true;
                 LevelData& out = data.levels[i];
@@ -689,7 +708,7 @@ private:
                 out.coins = level->coins;
                 out.time = level->time;
                 if (level->stars.state == Ref::Id) {
-                    Obj* flags = Take(level->stars.id, Kind::BoolArray, where + ".stars");
+                    Obj* flags = Take(level->stars.id, Kind::BoolArray, Place{"levels", index, "stars"});
                     if (!flags) return false;
                     // Always three flags: missing ones are not collected, extra ones mean nothing.
                     for (std::size_t s = 0; s < flags->flags.size() && s < out.stars->size(); ++s)
@@ -710,7 +729,8 @@ private:
     std::string m_error;
     std::int32_t m_root = 0;
     std::map<std::int32_t, Obj> m_objects;
-    std::map<std::int32_t, Layout> m_layouts;
+    std::deque<Layout> m_layoutStore;                  // element addresses stay put
+    std::map<std::int32_t, const Layout*> m_layouts;  // by the id of each object of the class
     std::set<std::int32_t> m_libraries;
 };
 

@@ -1,0 +1,84 @@
+// A process killed while it saves never leaves a slot behind that does not load: a child saves in a
+// loop and is killed at random moments; each time, the slot loads and is one of the records written.
+
+#include "SaveTestSupport.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace save_test;
+using Mode = GameSaver::Mode;
+
+// Record number i: its size changes with i, so a torn write would not pass for another record.
+GameData Written(int i) {
+    GameData d = Sample(1 + i % 7);
+    d.retries = i;
+    d.updatedAt = "write " + std::string(static_cast<std::size_t>(i % 13) * 17, 'u');
+    return d;
+}
+
+class SaveCrash : public ::testing::TestWithParam<Mode> {};
+
+INSTANTIATE_TEST_SUITE_P(Forms, SaveCrash, ::testing::Values(Mode::Binary, Mode::JSON, Mode::PlayerPrefs),
+                         [](const auto& info) {
+                             return std::string(info.param == Mode::Binary ? "Binary"
+                                                : info.param == Mode::JSON ? "JSON"
+                                                                           : "PlayerPrefs");
+                         });
+
+TEST_P(SaveCrash, KilledWhileSavingLeavesARecordThatWasWritten) {
+    storage_test::TempDir dir;
+    const auto prefs = dir.path() / engine::Preferences::k_defaultFileName;
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pause(1000, 25000);  // microseconds
+    int filled = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);  // never outlive a parent that could not kill us
+            engine::Log::SetStderr(false);
+            engine::Application::SetPersistentDataPath(dir.path());
+            engine::Preferences::Load(prefs);
+            GameSaver saver;
+            saver.mode = GetParam();
+            for (int i = round * 1000000;; ++i) saver.Save(Written(i), 0);
+        }
+        ::usleep(static_cast<useconds_t>(pause(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        engine::Application::SetPersistentDataPath(dir.path());
+        engine::Preferences::ResetForTests();
+        engine::Preferences::Load(prefs);
+        GameSaver saver;
+        saver.mode = GetParam();
+        GameSaver::Slot slot = saver.Inspect(0);
+        ASSERT_NE(slot.state, GameSaver::Slot::State::Damaged) << slot.reason << " (round " << round << ", seed " << seed << ")";
+        if (slot.state == GameSaver::Slot::State::Empty) {
+            EXPECT_EQ(filled, 0) << "a slot once written never disappears (round " << round << ")";
+            continue;
+        }
+        ++filled;
+        EXPECT_SAME_DATA(*slot.data, Written(slot.data->retries));
+        for (const std::string& entry : storage_test::Listing(dir.path()))
+            EXPECT_EQ(entry.find("damaged"), std::string::npos) << entry;
+    }
+    EXPECT_GT(filled, 0) << "the child never completed a save";
+    engine::Preferences::ResetForTests();
+    engine::Application::SetPersistentDataPath({});
+}
+
+}  // namespace
