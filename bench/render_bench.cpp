@@ -85,7 +85,7 @@ MeshRenderer& Solid(Runtime& rt, const char* mesh, Material* mat, Vector3 pos, V
     o.transform().SetLocalPosition(pos);
     o.transform().SetLocalScale(scale);
     auto& r = o.AddComponent<MeshRenderer>();
-    r.SetMesh(getenv("XBOX") ? "Box" : mesh);
+    r.SetMesh(mesh);
     r.SetSharedMaterial(mat);
     return r;
 }

@@ -48,9 +48,14 @@ public:
     uint64_t framesRendered() const;
     Window* window() const;
 
+    // Only Attach makes renderers (the token keeps the constructor out of reach).
+    struct Token {
+        explicit Token() = default;
+    };
+    explicit Renderer(Token);
+
 private:
     friend class Window;
-    Renderer();
     // The window is going away: GPU objects are deleted now and nothing is drawn any more.
     void DetachWindow();
 

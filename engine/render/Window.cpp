@@ -20,11 +20,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         error = "a window is already open";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    const int initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (initialised != 0) {
         error = std::string("no video (") + SDL_GetError() + "); without a display set SDL_VIDEODRIVER=offscreen";
         return nullptr;
     }
-    std::unique_ptr<Window> w(new Window());
+    auto w = std::make_unique<Window>(Token{});
     const char* driver = SDL_GetCurrentVideoDriver();
     w->m_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
 
@@ -68,9 +71,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    if (options.vsync && SDL_GL_SetSwapInterval(1) != 0 && !w->m_offscreen)
-        Log::Debug(std::string("No vsync: ") + SDL_GetError());
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    if (options.vsync && !w->m_offscreen) {
+        w->m_vsync = SDL_GL_SetSwapInterval(1) == 0;
+        if (!w->m_vsync) Log::Debug(std::string("No vsync: ") + SDL_GetError());
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
     const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     w->m_glRenderer = glRenderer ? glRenderer : "?";
     w->RefreshSize();
