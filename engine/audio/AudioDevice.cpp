@@ -64,7 +64,10 @@ AudioDevice::AudioDevice() {
     if (const char* d = SDL_GetCurrentAudioDriver()) m_driver = d;
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&freq, &format, &channels)) m_frequency = freq;
+    if (Mix_QuerySpec(&freq, &format, &channels)) {
+        m_frequency = freq;
+        m_channels = format == AUDIO_S16SYS ? channels : 0;  // resampling for pitch knows this format only
+    }
     Mix_AllocateChannels(k_channels);
     m_chunks.reserve(64);
 }
@@ -72,6 +75,7 @@ AudioDevice::AudioDevice() {
 AudioDevice::~AudioDevice() {
     if (!m_open) return;
     Mix_HaltChannel(-1);
+    m_pitched.clear();
     m_chunks.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -153,9 +157,42 @@ Mix_Chunk* AudioDevice::Decode(AudioClip& clip) {
     return chunk;
 }
 
+Mix_Chunk* AudioDevice::Pitched(AudioClip& clip, Mix_Chunk& plain, float pitch) {
+    const int step = static_cast<int>(std::lround(std::clamp(pitch, 0.05f, 4.f) * 20.f));
+    if (step == 20 || m_channels <= 0 || plain.alen < sizeof(Sint16) * static_cast<size_t>(m_channels)) return &plain;
+    const auto key = std::make_pair(clip.instanceId(), step);
+    auto it = m_pitched.find(key);
+    if (it != m_pitched.end()) return it->second.get();
+    // Linear resampling of the decoded copy: `rate` source frames per output frame.
+    const double rate = step / 20.0;
+    const auto* in = reinterpret_cast<const Sint16*>(plain.abuf);
+    const size_t channels = static_cast<size_t>(m_channels);
+    const size_t inFrames = plain.alen / (sizeof(Sint16) * channels);
+    const size_t outFrames = inFrames > 1 ? static_cast<size_t>((inFrames - 1) / rate) + 1 : inFrames;
+    const size_t bytes = outFrames * channels * sizeof(Sint16);
+    auto* out = static_cast<Sint16*>(SDL_malloc(bytes ? bytes : 1));
+    Mix_Chunk* chunk = out ? Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(out), static_cast<Uint32>(bytes)) : nullptr;
+    if (!chunk) {
+        SDL_free(out);
+        return &plain;
+    }
+    chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
+    for (size_t f = 0; f < outFrames; ++f) {
+        const double at = static_cast<double>(f) * rate;
+        const size_t i = std::min(static_cast<size_t>(at), inFrames - 1);
+        const size_t j = std::min(i + 1, inFrames - 1);
+        const double t = at - static_cast<double>(i);
+        for (size_t c = 0; c < channels; ++c)
+            out[f * channels + c] = static_cast<Sint16>(std::lround(in[i * channels + c] * (1.0 - t) + in[j * channels + c] * t));
+    }
+    m_pitched.emplace(key, std::unique_ptr<Mix_Chunk, ChunkDeleter>(chunk));
+    return chunk;
+}
+
 void AudioDevice::Start(AudioSource& source, AudioClip& clip, float scale, bool main, bool loop) {
     Mix_Chunk* chunk = Decode(clip);
     if (!chunk) return;
+    chunk = Pitched(clip, *chunk, std::abs(source.pitch));
     const int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (ch < 0 || ch >= k_channels) {
         Log::Debug("Audio: every channel is busy, a sound of \"" + clip.path() + "\" is dropped");
@@ -200,6 +237,15 @@ int AudioDevice::PlayingVoices(const AudioSource* source) const {
     for (int ch = 0; ch < k_channels; ++ch)
         if (Live(ch) && (!source || m_voices[static_cast<size_t>(ch)].source.get() == source)) ++n;
     return n;
+}
+
+float AudioDevice::VoiceSeconds(const AudioSource& source) const {
+    for (int ch = 0; ch < k_channels; ++ch) {
+        const Voice& v = m_voices[static_cast<size_t>(ch)];
+        if (Live(ch) && v.source.get() == &source && m_channels > 0 && m_frequency > 0)
+            return static_cast<float>(v.chunk->alen) / static_cast<float>(sizeof(Sint16) * m_channels * m_frequency);
+    }
+    return -1.f;
 }
 
 int AudioDevice::VoiceVolume(const AudioSource& source) const {

@@ -7,12 +7,15 @@
 // Opening never fails the game: when the default driver cannot open (no sound card), the device
 // switches to SDL's dummy driver and says so once in the log; when even that fails it stays silent.
 // Optional: headless runs and tests work without it, since sources keep their own playing state.
+// One device at a time (it owns SDL's audio subsystem). The mixer has no per-channel rate, so a
+// pitch other than 1 plays a resampled copy of the clip, made once per clip and pitch step of 0.05.
 
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,6 +55,8 @@ public:
     int PlayingVoices(const AudioSource* source = nullptr) const;
     // Mixer volume (0..128) of the first sounding voice of a source, -1 when it has none.
     int VoiceVolume(const AudioSource& source) const;
+    // Seconds of sound in the first sounding voice of a source (after pitch), -1 when it has none.
+    float VoiceSeconds(const AudioSource& source) const;
 
 private:
     struct Voice {
@@ -68,16 +73,19 @@ private:
     void Start(AudioSource& source, AudioClip& clip, float scale, bool main, bool loop);
     void Halt(const AudioSource* source, bool mainOnly);
     Mix_Chunk* Decode(AudioClip& clip);
+    Mix_Chunk* Pitched(AudioClip& clip, Mix_Chunk& plain, float pitch);
     void ApplyVolume(int channel);
     bool Live(int channel) const;
 
     bool m_open = false;
     std::string m_driver;
     int m_frequency = 0;
+    int m_channels = 0;
     bool m_paused = false;
     std::array<Voice, k_channels> m_voices;
     // Decoded once per clip, by instance id; owned here so a voice never outlives its samples.
     std::unordered_map<uint64_t, std::unique_ptr<Mix_Chunk, ChunkDeleter>> m_chunks;
+    std::map<std::pair<uint64_t, int>, std::unique_ptr<Mix_Chunk, ChunkDeleter>> m_pitched;
 };
 
 }  // namespace engine

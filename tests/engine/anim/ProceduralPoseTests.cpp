@@ -1,3 +1,5 @@
+#include "tests/game/entity/AllocationCounter.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/ProceduralPose.h"
@@ -119,6 +121,20 @@ TEST_F(PlayerModel, PosesShowLandingSpinAndWalkOnTopOfOtherMotion) {
     EXPECT_NEAR(body.localScale().y, 1.f, 1e-4f);
     EXPECT_NEAR(Quaternion::Angle(body.localRotation(), Quaternion::identity()), 0.f, 0.05f);
     EXPECT_NEAR(Quaternion::Angle(arm.localRotation(), Quaternion::identity()), 0.f, 0.05f);
+}
+
+TEST_F(PlayerModel, FramesThroughStateChangesDoNotAllocate) {
+    auto round = [&] {
+        for (int s : {Walk, Fall, Idle, Spin, Stomp, Idle}) {
+            animator.SetFloat("Vertical Speed", s == Fall ? 5.f : 0.f);
+            Change(s);
+            Run(0.4);
+        }
+    };
+    round();  // the first round may size buffers
+    entity_test::AllocationCounter allocations;
+    round();
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 TEST(ProceduralPoseBlend, CrossFadeMixesTheTwoPoses) {

@@ -1,5 +1,7 @@
 #include "WavBytes.h"
 
+#include "tests/game/entity/AllocationCounter.h"
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
@@ -134,6 +136,22 @@ TEST_F(Mixing, VoicesFollowPlayOneShotAndStop) {
     EXPECT_EQ(Voices(), 0);
 }
 
+TEST_F(Mixing, MixingKnownClipsDoesNotAllocate) {
+    source.spatialBlend = 1.f;
+    source.PlayOneShot(clip.get());  // each clip decodes once
+    source.PlayOneShot(blip.get());
+    rt.Frame(k_dt);
+    entity_test::AllocationCounter allocations;
+    for (int i = 0; i < 20; ++i) {
+        source.Stop();
+        source.PlayOneShot(clip.get());
+        source.PlayOneShot(blip.get(), 0.5f);
+        rt.Frame(k_dt);
+    }
+    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(Voices(), 2);
+}
+
 TEST_F(Mixing, DisabledOrDestroyedSourcesAreCut) {
     source.PlayOneShot(clip.get());
     rt.Frame(k_dt);
@@ -178,6 +196,16 @@ TEST_F(Mixing, VolumeIsSourceTimesListenerTimesDistance) {
         rt.Frame(k_dt);
         EXPECT_EQ(device.VoiceVolume(source), c.expected)
             << "volume " << c.volume << ", listener " << c.listenerVolume << ", blend " << c.spatialBlend << ", d " << c.distance;
+    }
+}
+
+TEST_F(Mixing, PitchPlaysAResampledCopy) {
+    for (float pitch : {1.f, 2.f, 0.5f}) {
+        source.pitch = pitch;
+        source.Stop();
+        source.PlayOneShot(clip.get());
+        rt.Frame(k_dt);
+        EXPECT_NEAR(device.VoiceSeconds(source), 0.4f / pitch, 0.005f) << "pitch " << pitch;
     }
 }
 
