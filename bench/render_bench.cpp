@@ -99,7 +99,8 @@ void BuildCourse(Runtime& rt) {
     Material* hero = MakeMaterial(rt, "hero", Color::FromHex(0x3D7DD8ff));
     coin->emissionColor = Color{0.25f, 0.18f, 0.f, 1.f};
 
-    Solid(rt, "Plane", ground, {0, 0, 60}, {8, 1, 16});
+    // Nothing lies under the ground for it to shade, so it casts nothing (as a level would author it).
+    Solid(rt, "Plane", ground, {0, 0, 60}, {8, 1, 16}).castShadows = false;
     int count = 1;
     // Platforms and walls along the lane.
     for (int i = 0; i < 120; ++i) {
