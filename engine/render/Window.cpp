@@ -126,18 +126,18 @@ void Window::RefreshSize() {
 }
 
 int Window::AddEventListener(EventListener listener) {
-    m_listeners.push_back({++m_nextListener, std::move(listener)});
+    m_listeners.push_back(std::make_unique<Listener>(Listener{++m_nextListener, std::move(listener)}));
     return m_nextListener;
 }
 
 void Window::RemoveEventListener(int id) {
     for (auto& l : m_listeners)
-        if (l.id == id) {
-            l.fn = nullptr;
+        if (l->id == id) {
+            l->removed = true;
             m_listenersRemoved = true;
         }
     if (m_dispatchDepth == 0 && m_listenersRemoved) {
-        std::erase_if(m_listeners, [](const Listener& l) { return !l.fn; });
+        std::erase_if(m_listeners, [](const std::unique_ptr<Listener>& l) { return l->removed; });
         m_listenersRemoved = false;
     }
 }
@@ -151,11 +151,14 @@ void Window::SetFocus(bool focused) {
 void Window::Dispatch(const SDL_Event& e) {
     ++m_dispatchDepth;
     // Listeners added while dispatching hear from the next event on.
-    for (size_t i = 0, n = m_listeners.size(); i < n; ++i)
-        if (m_listeners[i].fn) m_listeners[i].fn(e);
+    // Indexed: a listener may add listeners, which hear from the next event on.
+    for (size_t i = 0, n = m_listeners.size(); i < n; ++i) {
+        Listener* l = m_listeners[i].get();
+        if (!l->removed) l->fn(e);
+    }
     --m_dispatchDepth;
     if (m_dispatchDepth == 0 && m_listenersRemoved) {
-        std::erase_if(m_listeners, [](const Listener& l) { return !l.fn; });
+        std::erase_if(m_listeners, [](const std::unique_ptr<Listener>& l) { return l->removed; });
         m_listenersRemoved = false;
     }
     switch (e.type) {

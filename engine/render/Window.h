@@ -89,8 +89,9 @@ private:
     struct Listener {
         int id;
         EventListener fn;
+        bool removed = false;  // kept until dispatching ends, so a listener may remove itself
     };
-    std::vector<Listener> m_listeners;
+    std::vector<std::unique_ptr<Listener>> m_listeners;  // boxed: a running listener stays put when others are added
     int m_nextListener = 0;
     int m_dispatchDepth = 0;
     bool m_listenersRemoved = false;
