@@ -229,8 +229,9 @@ void MeshPass::Prepare(const RenderFrame& f, TextureCache& textures) {
     }
     // Groups whose nearest object is nearer go first: the ground, reaching far, comes after what
     // stands on it.
-    std::stable_sort(m_opaqueBatches.begin(), m_opaqueBatches.end(),
-                     [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+    std::sort(m_opaqueBatches.begin(), m_opaqueBatches.end(), [](const Batch& a, const Batch& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.first < b.first;
+    });
     gl::StreamUpload(GL_ARRAY_BUFFER, m_instanceBuffer, m_instanceCapacity, m_instances.data(),
                      m_instances.size() * sizeof(Instance));
     m_drawCalls = 0;
