@@ -1,5 +1,13 @@
-// The game loop. Headless runs use a fixed frame time, so the same input gives the same run.
-// Until the window arrives, a run without --headless is paced to real time.
+// The game loop.
+//
+// In a window (or offscreen with SDL_VIDEODRIVER=offscreen) each frame takes the real time since the
+// last one, clamped to k_maxFrameTime so that a stall does not become one huge step; the runtime splits
+// it into fixed physics steps. A replay keeps the fixed frame time of --fixed-dt so that it plays as it
+// was recorded. Losing focus pauses the game (no frames, OnApplicationPause) until focus returns.
+//
+// Headless runs use a fixed frame time, so the same input gives the same run, and open no window.
+// With --screenshot a headless run renders once, offscreen, after its last frame: the picture shows the
+// final state and the frames themselves cost no rendering.
 
 #include "app/Options.h"
 #include "app/RunExtras.h"
@@ -10,15 +18,32 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInput.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Window.h"
+#include "engine/ui/UiInput.h"
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
 #include <thread>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longest frame time a window run feeds the engine (a 10 fps floor).
+constexpr double k_maxFrameTime = 0.1;
+// Frame rate of window runs whose presenting does not wait for the display (offscreen, no vsync).
+constexpr double k_pacedFrameTime = 1.0 / 60.0;
+// How long a paused (unfocused) game sleeps in the event queue per turn.
+constexpr double k_pausedWait = 0.1;
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -38,6 +63,41 @@ bool WriteReport(const Options& o, engine::Runtime& rt, uint64_t frames, double 
     return true;
 }
 
+engine::WindowOptions WindowOptionsOf(const Options& o) {
+    engine::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    wo.offscreen = o.headless;
+    return wo;
+}
+
+// Opens the window and puts a renderer on it. False, after saying why, when either cannot be had.
+bool OpenDisplay(const Options& o, std::unique_ptr<engine::Window>& window, engine::Renderer*& renderer) {
+    std::string error;
+    window = engine::Window::Open(WindowOptionsOf(o), error);
+    if (!window) {
+        std::cerr << "stride: cannot open a window: " << error << "\n";
+        return false;
+    }
+    renderer = engine::Renderer::Attach(*window, error);
+    if (!renderer) {
+        std::cerr << "stride: cannot draw: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool SaveScreenshot(const Options& o, const engine::Renderer& renderer) {
+    std::string error;
+    if (!renderer.SaveScreenshot(o.screenshot, error)) {
+        std::cerr << "stride: cannot write screenshot " << o.screenshot << ": " << error << "\n";
+        return false;
+    }
+    engine::Log::Info("Screenshot written to " + o.screenshot);
+    return true;
+}
+
 }  // namespace
 
 int RunGame(const Options& o) {
@@ -45,6 +105,13 @@ int RunGame(const Options& o) {
     if (!rt) return 1;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+
+    // The window sets the screen size; headless runs lay out their UI for the size asked for, so that
+    // a picture taken at the end matches what the frames computed.
+    std::unique_ptr<engine::Window> window;
+    engine::Renderer* renderer = nullptr;
+    if (o.headless) engine::Screen::SetSize(o.width, o.height);
+    else if (!OpenDisplay(o, window, renderer)) return 1;
 
     auto& scenes = rt->sceneManager();
     std::string scene = o.scene;
@@ -65,32 +132,69 @@ int RunGame(const Options& o) {
         return 1;
     }
     if (!BeginRunExtras(o, *rt)) return 1;
-    engine::Application::SetPlaying(true);
-    if (!o.headless)
-        engine::Log::Info("No window in this build yet: running at real time without one (Ctrl-C quits)");
 
-    const auto wallStart = std::chrono::steady_clock::now();
+    // Devices feed the input system; presses that land on the UI stay there (releases go to both, so
+    // nothing stays held).
+    std::unique_ptr<engine::SdlInput> input;
+    int listener = 0;
+    if (window) {
+        input = std::make_unique<engine::SdlInput>(engine::InputSystem::Get());
+        listener = window->AddEventListener([&window, &input](const SDL_Event& e) {
+            const bool ui = engine::UiInput::HandleEvent(e, window->windowWidth(), window->windowHeight());
+            if (!ui || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP) input->Handle(e);
+        });
+    }
+    engine::Application::SetPlaying(true);
+
+    const auto wallStart = Clock::now();
+    auto last = wallStart;
     auto next = wallStart;
-    const auto frameTime = std::chrono::duration<double>(o.fixedDt);
+    const bool fixedFrames = o.headless || !o.replay.empty();
+    const bool paced = !o.headless && (fixedFrames || !window->vsyncActive());
+    const double pacedStep = fixedFrames ? o.fixedDt : k_pacedFrameTime;
+    bool paused = false;
     uint64_t frames = 0;
     while (!g_stop && !rt->quitRequested() && !engine::Application::quitRequested()) {
         if (o.frames >= 0 && frames >= static_cast<uint64_t>(o.frames)) break;
-        rt->Frame(o.fixedDt);
+        if (window) {
+            window->PollEvents(paused ? k_pausedWait : 0.0);
+            if (window->quitRequested()) break;
+            if (paused == window->hasFocus()) {
+                paused = !window->hasFocus();
+                rt->SetApplicationPaused(paused);
+                // The time spent away is not game time.
+                last = next = Clock::now();
+            }
+            if (paused) continue;
+        }
+        const auto now = Clock::now();
+        const double elapsed = std::chrono::duration<double>(now - last).count();
+        last = now;
+        rt->Frame(fixedFrames ? o.fixedDt : std::clamp(elapsed, 0.0, k_maxFrameTime));
         ++frames;
         AfterFrameExtras(*rt);
         if (o.frames < 0 && RunExtrasFinished()) break;
-        if (!o.headless) {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+        if (paced) {
+            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pacedStep));
+            // A run that fell behind starts counting again rather than rushing to catch up.
+            if (next < Clock::now()) next = Clock::now();
             std::this_thread::sleep_until(next);
         }
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     engine::Application::SetPlaying(false);
 
     int rc = 0;
+    if (!o.screenshot.empty()) {
+        if (!window && OpenDisplay(o, window, renderer)) renderer->Render();
+        if (!renderer || !SaveScreenshot(o, *renderer)) rc = 1;
+    }
     if (!EndRunExtras()) rc = 1;
     if (!o.report.empty() && !WriteReport(o, *rt, frames, wall)) rc = 1;
+    if (window && listener) window->RemoveEventListener(listener);
+    input.reset();
     rt.reset();
+    window.reset();
     if (!engine::Preferences::Save()) rc = 1;
     return rc;
 }

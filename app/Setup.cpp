@@ -2,6 +2,7 @@
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -35,5 +36,7 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
     if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json")))
         rt->assets().Load("settings/ExecutionOrder.json", errors);
     for (auto& e : errors) engine::Log::Error(e.ToString());
+    // Sound only where someone listens: headless runs and validation stay free of any audio driver.
+    if (!options.headless && !options.validate) rt->AdoptSubsystem(std::make_unique<engine::AudioDevice>());
     return rt;
 }

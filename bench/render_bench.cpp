@@ -2,9 +2,12 @@
 // shadow map, sky, fog, a particle system, a trail and a HUD, drawn at 1280x720 into an offscreen
 // context for 600 frames. Prints frames per second and heap allocations per steady-state frame
 // (counted by replacing the global allocator). Run it with LP_NUM_THREADS=2 to see a 2-core machine.
+// The game's sandbox course (assets/scenes/sandbox.json) is drawn instead when it exists.
 //
 //   render_bench [--frames N] [--width W] [--height H] [--screenshot FILE]
 
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -85,7 +89,7 @@ MeshRenderer& Solid(Runtime& rt, const char* mesh, Material* mat, Vector3 pos, V
     o.transform().SetLocalPosition(pos);
     o.transform().SetLocalScale(scale);
     auto& r = o.AddComponent<MeshRenderer>();
-    r.SetMesh(getenv("XBOX") ? "Box" : mesh);
+    r.SetMesh(mesh);
     r.SetSharedMaterial(mat);
     return r;
 }
@@ -99,7 +103,8 @@ void BuildCourse(Runtime& rt) {
     Material* hero = MakeMaterial(rt, "hero", Color::FromHex(0x3D7DD8ff));
     coin->emissionColor = Color{0.25f, 0.18f, 0.f, 1.f};
 
-    Solid(rt, "Plane", ground, {0, 0, 60}, {8, 1, 16});
+    // Nothing lies under the ground for it to shade, so it casts nothing (as a level would author it).
+    Solid(rt, "Plane", ground, {0, 0, 60}, {8, 1, 16}).castShadows = false;
     int count = 1;
     // Platforms and walls along the lane.
     for (int i = 0; i < 120; ++i) {
@@ -210,7 +215,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
-    BuildCourse(rt);
+    std::vector<AssetError> errors;
+    if (std::filesystem::exists(rt.assetRoot() / "scenes" / "sandbox.json") && rt.sceneManager().LoadSceneNow("sandbox", errors)) {
+        std::printf("scene: assets/scenes/sandbox.json\n");
+    } else {
+        for (const auto& e : errors) Log::Error(e.ToString());
+        std::printf("scene: built-in course\n");
+        BuildCourse(rt);
+    }
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("%dx%d offscreen on %s, LP_NUM_THREADS=%s\n", width, height, window->rendererName().c_str(), threads ? threads : "(all cores)");
 

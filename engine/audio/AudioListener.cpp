@@ -1,13 +1,25 @@
 #include "engine/audio/AudioListener.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 
 namespace {
 float g_volume = 1.f;
 bool g_pause = false;
+std::vector<AudioListener*>& Enabled() {
+    static std::vector<AudioListener*> v;
+    return v;
+}
 }  // namespace
+
+AudioListener* AudioListener::current() { return Enabled().empty() ? nullptr : Enabled().front(); }
+AudioListener::~AudioListener() { std::erase(Enabled(), this); }
+void AudioListener::OnEnable() {
+    if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end()) Enabled().push_back(this);
+}
+void AudioListener::OnDisable() { std::erase(Enabled(), this); }
 
 float AudioListener::volume() { return g_volume; }
 void AudioListener::SetVolume(float v) { g_volume = std::clamp(v, 0.f, 1.f); }

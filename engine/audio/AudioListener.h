@@ -15,6 +15,15 @@ public:
     static void SetVolume(float v);
     static bool pause();
     static void SetPause(bool paused);
+
+    // The listener sounds are heard from: the first enabled one (null when there is none).
+    static AudioListener* current();
+
+    ~AudioListener() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

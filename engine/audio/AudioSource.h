@@ -8,7 +8,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -41,6 +43,32 @@ public:
     float lastOneShotVolume() const { return m_lastOneShotVolume; }
     // Grows on every Stop(), so a device can cut the voices it started before.
     uint64_t stopCount() const { return m_stopCount; }
+    // The play and one-shot counts when Stop() was last called: what came before it was cut.
+    uint64_t playsAtLastStop() const { return m_playsAtStop; }
+    uint64_t oneShotsAtLastStop() const { return m_oneShotsAtStop; }
+
+    // The last one-shots asked for, so a device that looks once per frame hears every one of them
+    // (a sound and its single clip are often asked for in the same frame). Serial n is the n-th
+    // one-shot of this source (1-based); only the newest k_oneShotHistory are kept.
+    static constexpr size_t k_oneShotHistory = 8;
+    struct OneShot {
+        Ref<AudioClip> clip;
+        float volume = 0.f;       // volume × volumeScale at the time of the call
+        float volumeScale = 1.f;  // as asked; a device follows later changes of `volume`
+    };
+    // Null when serial n is out of the history.
+    const OneShot* oneShot(uint64_t serial) const;
+
+    // The sources that are enabled on active objects, in the order they were enabled.
+    static const std::vector<AudioSource*>& enabledSources();
+
+    // What a device has already acted upon; only the device writes it.
+    struct DeviceCursor {
+        uint64_t play = 0, oneShot = 0, stop = 0;
+    };
+    DeviceCursor deviceCursor;
+
+    ~AudioSource() override;
 
 protected:
     void OnEnable() override;
@@ -54,8 +82,10 @@ private:
     uint64_t m_playCount = 0;
     uint64_t m_oneShotCount = 0;
     uint64_t m_stopCount = 0;
+    uint64_t m_playsAtStop = 0, m_oneShotsAtStop = 0;
     Ref<AudioClip> m_lastOneShot;
     float m_lastOneShotVolume = 0.f;
+    std::array<OneShot, k_oneShotHistory> m_oneShots;
 };
 
 }  // namespace engine

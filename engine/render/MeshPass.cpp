@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PrimitiveMesh.h"
+#include "engine/render/CoarseMesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TextureCache.h"
@@ -29,6 +30,10 @@ float MaxScale(const Matrix4x4& m) {
     return std::sqrt(best);
 }
 
+// Round shapes smaller than this (radius in pixels, or in shadow-map texels) are drawn coarse.
+constexpr float k_coarseBelowPixels = 40.f;
+constexpr float k_coarseBelowTexels = 24.f;
+
 void Copy4(float* out, float a, float b, float c, float d) {
     out[0] = a;
     out[1] = b;
@@ -44,17 +49,15 @@ bool MeshPass::Init(std::string& error) {
     if (!m_shadowProgram) return false;
     auto u = [this](const char* name) { return glGetUniformLocation(m_litProgram, name); };
     m_lit = {u("uViewProj"),    u("uShadowMatrix"),  u("uNormalOffset"), u("uTexture"),    u("uHasTexture"),
-             u("uShadowMap"),   u("uShadows"),       u("uShadowTexel"),  u("uShadowStrength"), u("uShadowFade"),
+             u("uShadowMap"),   u("uShadows"),       u("uShadowStrength"), u("uShadowFade"),
              u("uLightDir"),    u("uLightColor"),    u("uAmbientSky"),   u("uAmbientGround"), u("uCameraPos"),
              u("uFogColor"),    u("uFog")};
     m_shadowLightViewProj = glGetUniformLocation(m_shadowProgram, "uLightViewProj");
 
-    // Every primitive in one vertex and one index buffer.
+    // Every primitive, and the coarse versions after them, in one vertex and one index buffer.
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
-    for (std::string_view name : PrimitiveMesh::names()) {
-        const PrimitiveMesh* mesh = PrimitiveMesh::Find(name);
-        if (!mesh) continue;
+    auto add = [&](const PrimitiveMesh* mesh) {
         MeshRange r;
         r.mesh = mesh;
         r.baseVertex = static_cast<GLint>(vertices.size());
@@ -69,7 +72,17 @@ bool MeshPass::Init(std::string& error) {
         }
         indices.insert(indices.end(), mesh->indices.begin(), mesh->indices.end());
         m_meshes.push_back(r);
-    }
+        return static_cast<int>(m_meshes.size() - 1);
+    };
+    for (std::string_view name : PrimitiveMesh::names())
+        if (const PrimitiveMesh* mesh = PrimitiveMesh::Find(name)) add(mesh);
+    const size_t primaries = m_meshes.size();
+    for (size_t i = 0; i < primaries; ++i)
+        if (auto coarse = MakeCoarseMesh(m_meshes[i].mesh->name)) {
+            const int at = add(coarse.get());
+            m_meshes[i].coarse = at;
+            m_coarseMeshes.push_back(std::move(coarse));
+        }
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vertexBuffer);
     glGenBuffers(1, &m_indexBuffer);
@@ -104,6 +117,7 @@ void MeshPass::Release() {
     gl::DeleteBuffer(m_instanceBuffer);
     m_instanceCapacity = 0;
     m_meshes.clear();
+    m_coarseMeshes.clear();
 }
 
 int MeshPass::MeshIndex(const PrimitiveMesh* mesh) const {
@@ -133,6 +147,8 @@ void MeshPass::Prepare(const RenderFrame& f, TextureCache& textures) {
     m_shadowBatches.clear();
     m_opaqueBatches.clear();
     m_transparentBatches.clear();
+    // Pixels per world unit at distance 1 from the camera.
+    const float pixelsPerUnit = f.projection(1, 1) * static_cast<float>(f.height) * 0.5f;
 
     for (const MeshRenderer* r : MeshRenderer::enabledRenderers()) {
         if (!r->isActiveAndEnabled()) continue;
@@ -143,7 +159,7 @@ void MeshPass::Prepare(const RenderFrame& f, TextureCache& textures) {
         item.renderer = r;
         item.order = r->instanceId();
         item.model = r->transform().localToWorldMatrix();
-        item.mesh = mesh;
+        item.mesh = item.shadowMesh = mesh;
         const Vector3 center = item.model.MultiplyPoint3x4(m_meshes[static_cast<size_t>(mesh)].center);
         const float radius = m_meshes[static_cast<size_t>(mesh)].radius * MaxScale(item.model);
         if (radius <= 0.f) continue;
@@ -159,13 +175,18 @@ void MeshPass::Prepare(const RenderFrame& f, TextureCache& textures) {
         if (const Texture* t = mat.texture.get()) item.texture = textures.Get(*t);
         item.transparent = mat.color.a < 1.f;
         item.distance = (center - f.cameraPosition).sqrMagnitude();
+        if (const int coarse = m_meshes[static_cast<size_t>(mesh)].coarse; coarse >= 0) {
+            if (radius * pixelsPerUnit < k_coarseBelowPixels * std::sqrt(item.distance)) item.mesh = coarse;
+            if (radius < k_coarseBelowTexels * f.shadowTexelWorld) item.shadowMesh = coarse;
+        }
         const uint32_t index = static_cast<uint32_t>(m_items.size());
         m_items.push_back(item);
         if (visible) m_view.push_back(index);
         if (casts) m_casters.push_back(index);
     }
 
-    // Opaque surfaces grouped by mesh and texture; transparent ones far to near. Creation order breaks
+    // Opaque surfaces grouped by mesh and texture, near to far inside a group so that hidden pixels
+    // fail the depth test before they are shaded; transparent ones far to near. Creation order breaks
     // ties, so the same scene draws the same way every time.
     std::sort(m_view.begin(), m_view.end(), [this](uint32_t a, uint32_t b) {
         const Item& x = m_items[a];
@@ -176,35 +197,41 @@ void MeshPass::Prepare(const RenderFrame& f, TextureCache& textures) {
         } else {
             if (x.mesh != y.mesh) return x.mesh < y.mesh;
             if (x.texture != y.texture) return x.texture < y.texture;
+            if (x.distance != y.distance) return x.distance < y.distance;
         }
         return x.order < y.order;
     });
     std::sort(m_casters.begin(), m_casters.end(), [this](uint32_t a, uint32_t b) {
         const Item& x = m_items[a];
         const Item& y = m_items[b];
-        return x.mesh != y.mesh ? x.mesh < y.mesh : x.order < y.order;
+        return x.shadowMesh != y.shadowMesh ? x.shadowMesh < y.shadowMesh : x.order < y.order;
     });
 
     for (uint32_t i : m_casters) {
         const Item& it = m_items[i];
         const uint32_t at = static_cast<uint32_t>(m_instances.size());
         WriteInstance(it);
-        if (!m_shadowBatches.empty() && m_shadowBatches.back().mesh == it.mesh) ++m_shadowBatches.back().count;
-        else m_shadowBatches.push_back({it.mesh, 0, at, 1, false});
+        if (!m_shadowBatches.empty() && m_shadowBatches.back().mesh == it.shadowMesh) ++m_shadowBatches.back().count;
+        else m_shadowBatches.push_back({it.shadowMesh, 0, at, 1, false, 0.f});
     }
     for (uint32_t i : m_view) {
         const Item& it = m_items[i];
         const uint32_t at = static_cast<uint32_t>(m_instances.size());
         WriteInstance(it);
         if (it.transparent) {
-            m_transparentBatches.push_back({it.mesh, it.texture, at, 1, true});
+            m_transparentBatches.push_back({it.mesh, it.texture, at, 1, true, it.distance});
         } else if (!m_opaqueBatches.empty() && m_opaqueBatches.back().mesh == it.mesh &&
                    m_opaqueBatches.back().texture == it.texture) {
             ++m_opaqueBatches.back().count;
         } else {
-            m_opaqueBatches.push_back({it.mesh, it.texture, at, 1, false});
+            m_opaqueBatches.push_back({it.mesh, it.texture, at, 1, false, it.distance});
         }
     }
+    // Groups whose nearest object is nearer go first: the ground, reaching far, comes after what
+    // stands on it.
+    std::sort(m_opaqueBatches.begin(), m_opaqueBatches.end(), [](const Batch& a, const Batch& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.first < b.first;
+    });
     gl::StreamUpload(GL_ARRAY_BUFFER, m_instanceBuffer, m_instanceCapacity, m_instances.data(),
                      m_instances.size() * sizeof(Instance));
     m_drawCalls = 0;
@@ -242,8 +269,6 @@ void MeshPass::SetLitUniforms(const RenderFrame& f) {
     glUniform1i(m_lit.texture, 0);
     glUniform1i(m_lit.shadowMap, 1);
     glUniform1i(m_lit.shadows, f.shadows ? 1 : 0);
-    const float texel = f.shadowMapSize > 0 ? 1.f / static_cast<float>(f.shadowMapSize) : 0.f;
-    glUniform2f(m_lit.shadowTexel, texel, texel);
     glUniform1f(m_lit.shadowStrength, f.shadowStrength);
     glUniform2f(m_lit.shadowFade, f.env.shadowDistance * 0.8f, f.env.shadowDistance);
     glUniform3f(m_lit.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);

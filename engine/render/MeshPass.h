@@ -2,16 +2,18 @@
 // Draws every enabled MeshRenderer on an active object: into the shadow map, then the opaque surfaces
 // (instanced, one draw per mesh and texture), then the transparent ones back to front.
 
+#include "engine/physics/PrimitiveMesh.h"
 #include "engine/render/GlUtil.h"
 #include "engine/render/RenderFrame.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 class MeshRenderer;
-struct PrimitiveMesh;
+
 class TextureCache;
 
 class MeshPass {
@@ -37,14 +39,16 @@ private:
         GLsizei indexCount = 0;
         Vector3 center;
         float radius = 0.f;
+        int coarse = -1;  // the fewer-sided version, if the shape has one
     };
     struct Item {
         const MeshRenderer* renderer = nullptr;
         uint64_t order = 0;
         Matrix4x4 model;
-        int mesh = 0;
+        int mesh = 0;        // as seen by the camera
+        int shadowMesh = 0;  // as drawn into the shadow map
         GLuint texture = 0;
-        float distance = 0.f;
+        float distance = 0.f;  // squared, from the camera
         bool transparent = false;
     };
     struct Instance {
@@ -57,6 +61,7 @@ private:
         uint32_t first = 0;
         uint32_t count = 0;
         bool transparent = false;
+        float nearest = 0.f;  // squared camera distance of its nearest instance
     };
 
     int MeshIndex(const PrimitiveMesh* mesh) const;
@@ -66,11 +71,12 @@ private:
     void SetLitUniforms(const RenderFrame& frame);
 
     std::vector<MeshRange> m_meshes;
+    std::vector<std::unique_ptr<PrimitiveMesh>> m_coarseMeshes;
     GLuint m_vao = 0, m_vertexBuffer = 0, m_indexBuffer = 0, m_instanceBuffer = 0;
     size_t m_instanceCapacity = 0;
     GLuint m_litProgram = 0, m_shadowProgram = 0;
     struct {
-        GLint viewProj, shadowMatrix, normalOffset, texture, hasTexture, shadowMap, shadows, shadowTexel, shadowStrength,
+        GLint viewProj, shadowMatrix, normalOffset, texture, hasTexture, shadowMap, shadows, shadowStrength,
             shadowFade, lightDir, lightColor, ambientSky, ambientGround, cameraPos, fogColor, fog;
     } m_lit{};
     GLint m_shadowLightViewProj = -1;

@@ -158,7 +158,8 @@ void ParticleSystem::Simulate(float dt) {
     if (m_emitting) {
         m_time += dt;
         m_emitDebt += Mathf::Max(rateOverTime, 0.f) * dt;
-        const int n = static_cast<int>(m_emitDebt);
+        // The tolerance keeps float sums such as 50 x 0.4 from falling just short of a whole particle.
+        const int n = static_cast<int>(m_emitDebt + 1e-4f);
         m_emitDebt -= static_cast<float>(n);
         Spawn(n);
         const float cycle = Mathf::Max(duration, 1e-3f);

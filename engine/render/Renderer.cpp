@@ -89,12 +89,12 @@ bool Renderer::Impl::Init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, k_shadowMapSize, k_shadowMapSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
+    // Linear filtering makes each compare a 2x2 blend: edges soften over one texel. Edge clamping is
+    // far cheaper than a border colour on llvmpipe; beyond the map's reach shadows have faded anyway.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const float border[4] = {1.f, 1.f, 1.f, 1.f};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFbo);
@@ -225,7 +225,7 @@ void Renderer::Impl::DrawSky() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-Renderer::Renderer() : m(std::make_unique<Impl>()) {}
+Renderer::Renderer(Token) : m(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
     if (m->window) {
@@ -239,7 +239,7 @@ Renderer::~Renderer() {
 Renderer* Renderer::Attach(Window& window, std::string& error) {
     if (window.m_renderer) return window.m_renderer;
     window.MakeCurrent();
-    std::unique_ptr<Renderer> r(new Renderer());
+    auto r = std::make_unique<Renderer>(Token{});
     r->m->window = &window;
     if (!r->m->Init(error) || !r->m->EnsureTarget(window.width(), window.height(), error)) {
         r->m->Release();
@@ -305,7 +305,7 @@ void Renderer::Render() {
     glDisable(GL_BLEND);
     if (camera) {
         r.SetUpFrame(*camera);
-        f.shadows = (light ? light->shadows : true) && f.env.shadowDistance > 0.f && !getenv("XNOSHADOW");
+        f.shadows = (light ? light->shadows : true) && f.env.shadowDistance > 0.f;
         if (f.shadows) r.SetUpShadows(*camera);
         r.mesh.Prepare(f, r.textures);
 
@@ -335,14 +335,14 @@ void Renderer::Render() {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // front faces wind clockwise in our left-handed world, and on screen
-        if (!getenv("XNOOPAQUE")) r.mesh.DrawOpaque(f);
+        r.mesh.DrawOpaque(f);
 
         if (skybox) {
             // After the opaque surfaces, so only the uncovered pixels pay for the sky.
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
-            if (!getenv("XNOSKY")) r.DrawSky();
+            r.DrawSky();
             glDepthFunc(GL_LESS);
         }
 
@@ -369,7 +369,7 @@ void Renderer::Render() {
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (!getenv("XNOUI")) r.ui.DrawScreenCanvases(f.width, f.height, r.textures);
+    r.ui.DrawScreenCanvases(f.width, f.height, r.textures);
     s.drawCalls += r.ui.drawCalls();
     s.uiQuads = r.ui.quadCount();
     glDisable(GL_BLEND);

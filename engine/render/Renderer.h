@@ -30,7 +30,7 @@ struct RenderStats {
 
 class Renderer final : public Subsystem {
 public:
-    static constexpr int k_shadowMapSize = 2048;
+    static constexpr int k_shadowMapSize = 1024;
 
     // Sets up the GPU side on the window's context and gives the renderer to the current runtime,
     // which owns it from then on. Null, with the reason, when the GPU side cannot be set up.
@@ -48,9 +48,14 @@ public:
     uint64_t framesRendered() const;
     Window* window() const;
 
+    // Only Attach makes renderers (the token keeps the constructor out of reach).
+    struct Token {
+        explicit Token() = default;
+    };
+    explicit Renderer(Token);
+
 private:
     friend class Window;
-    Renderer();
     // The window is going away: GPU objects are deleted now and nothing is drawn any more.
     void DetachWindow();
 

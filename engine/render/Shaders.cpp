@@ -13,6 +13,10 @@ namespace engine::shaders {
     "    return uFog.x < 2.5 ? exp(-k) : exp(-k * k);\n"                           \
     "}\n"
 
+// Lighting is worked out per vertex (ambient from sky and ground, the sun, a rim, fog) and only the
+// shadow test, the texture and the final blend run per pixel: on a software rasteriser the pixels are
+// where the time goes, and primitives are flat or finely divided enough for per-vertex light.
+// Colours are mixed in squared space (a cheap stand-in for linear light) and shown through sqrt.
 const char* const k_meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -27,13 +31,23 @@ layout(location = 9) in vec4 iParams;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform float uNormalOffset;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform bool uShadows;
+uniform float uShadowStrength;
+uniform vec2 uShadowFade;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+)" STRIDE_FOG_GLSL R"(
 out vec2 vUv;
-flat out vec4 vColor;
-flat out vec3 vEmission;
-flat out vec2 vParams;
 out vec3 vShadow;
+out vec3 vLit;        // light on the surface in full sun
+out vec3 vShadowed;   // the same in the shadow
+out vec3 vAdd;        // emission and rim, not tinted by the surface
+out float vFogKeep;
+flat out vec4 vColor;
+out float vReceives;   // > 0 where the shadow test can change anything
 void main() {
     vec4 p = vec4(aPosition, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -44,78 +58,57 @@ void main() {
     mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
     float det = dot(c0, cross(c1, c2));
     vec3 n = normalize(cof * aNormal) * (det < 0.0 ? -1.0 : 1.0);
-    vWorld = world;
-    vNormal = n;
+    vec3 toCamera = uCameraPos - world;
+    float distance = length(toCamera);
+    vec3 emission = iEmission.rgb * iEmission.rgb;
+    if (iParams.x > 0.5) {
+        // Unlit: the colour as authored.
+        vLit = vec3(1.0);
+        vShadowed = vec3(1.0);
+        vAdd = emission;
+        vReceives = 0.0;
+    } else {
+        float ndl = max(dot(n, uLightDir), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        vLit = ambient + uLightColor * ndl;
+        // Far shadows fade out before the shadow map ends, so its edge never shows.
+        float fade = clamp((distance - uShadowFade.x) / max(uShadowFade.y - uShadowFade.x, 1e-3), 0.0, 1.0);
+        vShadowed = ambient + uLightColor * (ndl * mix(1.0 - uShadowStrength, 1.0, fade));
+        float facing = max(dot(n, toCamera / max(distance, 1e-4)), 0.0);
+        float rim = (1.0 - facing) * (1.0 - facing) * (1.0 - facing);
+        vAdd = emission + uAmbientSky * (rim * 0.22);
+        vReceives = (uShadows && iParams.y > 0.5 && fade < 1.0) ? ndl : 0.0;
+    }
+    vFogKeep = FogKeep(distance);
     vUv = aUv * iUvTransform.xy + iUvTransform.zw;
     vColor = iColor;
-    vEmission = iEmission.rgb;
-    vParams = iParams.xy;
     vShadow = (uShadowMatrix * vec4(world + n * uNormalOffset, 1.0)).xyz;
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const char* const k_meshFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
-flat in vec4 vColor;
-flat in vec3 vEmission;
-flat in vec2 vParams;
 in vec3 vShadow;
+in vec3 vLit;
+in vec3 vShadowed;
+in vec3 vAdd;
+in float vFogKeep;
+flat in vec4 vColor;
+in float vReceives;
 uniform sampler2D uTexture;
 uniform bool uHasTexture;
 uniform sampler2DShadow uShadowMap;
-uniform bool uShadows;
-uniform vec2 uShadowTexel;
-uniform float uShadowStrength;
-uniform vec2 uShadowFade;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
-)" STRIDE_FOG_GLSL R"(
 out vec4 fragColor;
-
-// Four bilinear compare taps on a rotated grid: a soft edge a few texels wide.
-float Shadow() {
-    if (vShadow.z >= 1.0) return 1.0;
-    vec2 t = uShadowTexel;
-    return texture(uShadowMap, vShadow);
-}
-
 void main() {
-#ifdef XTRIVIAL
-    fragColor = vColor; return;
-#endif
     vec4 base = vColor;
     if (uHasTexture) base *= texture(uTexture, vUv);
-    vec3 albedo = base.rgb * base.rgb;
-    vec3 color;
-    float distance = length(uCameraPos - vWorld);
-    if (vParams.x > 0.5) {
-        color = albedo;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = dot(n, uLightDir);
-        float lit = 1.0;
-        if (uShadows && vParams.y > 0.5 && ndl > 0.0) {
-            lit = Shadow();
-            lit = mix(lit, 1.0, clamp((distance - uShadowFade.x) / max(uShadowFade.y - uShadowFade.x, 1e-3), 0.0, 1.0));
-        }
-        float direct = max(ndl, 0.0) * mix(1.0 - uShadowStrength, 1.0, lit);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        vec3 v = (uCameraPos - vWorld) / max(distance, 1e-4);
-        float facing = max(dot(n, v), 0.0);
-        float rim = (1.0 - facing) * (1.0 - facing) * (1.0 - facing);
-        float spec = 0.0;
-        color = albedo * (ambient + uLightColor * direct) + uLightColor * spec + uAmbientSky * (rim * 0.22);
-    }
-    color += vEmission * vEmission;
-    color = mix(uFogColor, color, FogKeep(distance));
+    vec3 light = vLit;
+    // One bilinear compare: a soft edge one shadow texel wide.
+    if (vReceives > 0.0 && vShadow.z < 1.0) light = mix(vShadowed, vLit, texture(uShadowMap, vShadow));
+    vec3 color = base.rgb * base.rgb * light + vAdd;
+    color = mix(uFogColor, color, vFogKeep);
     fragColor = vec4(sqrt(max(color, vec3(0.0))), base.a);
 }
 )";

@@ -7,12 +7,31 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
 
 namespace engine {
 
 namespace {
 bool g_open = false;
+
+// Mesa's driver keeps some allocations reachable only from its own globals. SDL unloads it when the
+// window closes, which turns them into leak reports under the sanitizers and makes the next window
+// load and set it up again; keeping it loaded until exit avoids both.
+void KeepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && *name &&
+                (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "libEGL_mesa") ||
+                 std::strstr(name, "libGLX_mesa") || std::strstr(name, "libglapi") || std::strstr(name, "libLLVM")))
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
@@ -20,11 +39,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         error = "a window is already open";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    const int initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (initialised != 0) {
         error = std::string("no video (") + SDL_GetError() + "); without a display set SDL_VIDEODRIVER=offscreen";
         return nullptr;
     }
-    std::unique_ptr<Window> w(new Window());
+    auto w = std::make_unique<Window>(Token{});
     const char* driver = SDL_GetCurrentVideoDriver();
     w->m_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
 
@@ -58,6 +80,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
+    KeepGlDriverLoaded();
     if (epoxy_gl_version() < 33) {
         error = "OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10) +
                 " is below the 3.3 this game needs";
@@ -68,9 +91,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    if (options.vsync && SDL_GL_SetSwapInterval(1) != 0 && !w->m_offscreen)
-        Log::Debug(std::string("No vsync: ") + SDL_GetError());
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    if (options.vsync && !w->m_offscreen) {
+        w->m_vsync = SDL_GL_SetSwapInterval(1) == 0;
+        if (!w->m_vsync) Log::Debug(std::string("No vsync: ") + SDL_GetError());
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
     const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     w->m_glRenderer = glRenderer ? glRenderer : "?";
     w->RefreshSize();
@@ -100,18 +126,18 @@ void Window::RefreshSize() {
 }
 
 int Window::AddEventListener(EventListener listener) {
-    m_listeners.push_back({++m_nextListener, std::move(listener)});
+    m_listeners.push_back(std::make_unique<Listener>(Listener{++m_nextListener, std::move(listener)}));
     return m_nextListener;
 }
 
 void Window::RemoveEventListener(int id) {
     for (auto& l : m_listeners)
-        if (l.id == id) {
-            l.fn = nullptr;
+        if (l->id == id) {
+            l->removed = true;
             m_listenersRemoved = true;
         }
     if (m_dispatchDepth == 0 && m_listenersRemoved) {
-        std::erase_if(m_listeners, [](const Listener& l) { return !l.fn; });
+        std::erase_if(m_listeners, [](const std::unique_ptr<Listener>& l) { return l->removed; });
         m_listenersRemoved = false;
     }
 }
@@ -125,11 +151,14 @@ void Window::SetFocus(bool focused) {
 void Window::Dispatch(const SDL_Event& e) {
     ++m_dispatchDepth;
     // Listeners added while dispatching hear from the next event on.
-    for (size_t i = 0, n = m_listeners.size(); i < n; ++i)
-        if (m_listeners[i].fn) m_listeners[i].fn(e);
+    // Indexed: a listener may add listeners, which hear from the next event on.
+    for (size_t i = 0, n = m_listeners.size(); i < n; ++i) {
+        Listener* l = m_listeners[i].get();
+        if (!l->removed) l->fn(e);
+    }
     --m_dispatchDepth;
     if (m_dispatchDepth == 0 && m_listenersRemoved) {
-        std::erase_if(m_listeners, [](const Listener& l) { return !l.fn; });
+        std::erase_if(m_listeners, [](const std::unique_ptr<Listener>& l) { return l->removed; });
         m_listenersRemoved = false;
     }
     switch (e.type) {

@@ -26,6 +26,7 @@ struct WindowOptions {
     bool fullscreen = false;  // the desktop's resolution
     bool resizable = true;
     bool vsync = true;
+    bool offscreen = false;  // EGL without a display whatever SDL_VIDEODRIVER says (headless pictures)
 };
 
 class Window {
@@ -43,6 +44,8 @@ public:
     int windowWidth() const { return m_windowWidth; }
     int windowHeight() const { return m_windowHeight; }
     bool offscreen() const { return m_offscreen; }
+    // Whether presenting waits for the display; when not, the main loop paces frames itself.
+    bool vsyncActive() const { return m_vsync; }
     bool hasFocus() const { return m_focused; }
     bool quitRequested() const { return m_quit; }
     const std::string& rendererName() const { return m_glRenderer; }
@@ -62,8 +65,13 @@ public:
     void MakeCurrent();
     SDL_Window* sdlWindow() const { return m_window; }
 
+    // Only Open makes windows (the token keeps the constructor out of reach).
+    struct Token {
+        explicit Token() = default;
+    };
+    explicit Window(Token) {}
+
 private:
-    Window() = default;
     void Dispatch(const SDL_Event& e);
     void SetFocus(bool focused);
     void RefreshSize();
@@ -74,14 +82,16 @@ private:
     Renderer* m_renderer = nullptr;  // set while a renderer draws into this window
     int m_width = 0, m_height = 0, m_windowWidth = 0, m_windowHeight = 0;
     bool m_offscreen = false;
+    bool m_vsync = false;
     bool m_focused = true;
     bool m_quit = false;
     std::string m_glRenderer;
     struct Listener {
         int id;
         EventListener fn;
+        bool removed = false;  // kept until dispatching ends, so a listener may remove itself
     };
-    std::vector<Listener> m_listeners;
+    std::vector<std::unique_ptr<Listener>> m_listeners;  // boxed: a running listener stays put when others are added
     int m_nextListener = 0;
     int m_dispatchDepth = 0;
     bool m_listenersRemoved = false;
