@@ -4,7 +4,7 @@
 //
 //   {"type": "RenderSettings", "ambientColor": "#9DB4CC", "ambientGroundColor": "#6B6150",
 //    "fog": true, "fogMode": "Linear", "fogColor": "#CFE3EE", "fogStartDistance": 40, "fogEndDistance": 180,
-//    "fogDensity": 0.01, "skyTopColor": "#3F7FCB", "skyHorizonColor": "#CFE3EE", "shadowDistance": 50}
+//    "fogDensity": 0.01, "skyTopColor": "#3F7FCB", "skyHorizonColor": "#CFE3EE", "shadowDistance": 35}
 //
 // fogStart/EndDistance apply to Linear fog, fogDensity to Exponential and ExponentialSquared.
 
@@ -33,7 +33,7 @@ struct RenderEnvironment {
     float fogDensity = 0.01f;
     Color skyTopColor{0.28f, 0.52f, 0.84f, 1.f};
     Color skyHorizonColor{0.80f, 0.88f, 0.93f, 1.f};
-    float shadowDistance = 45.f;
+    float shadowDistance = 35.f;  // the shadow map spreads over this much of the view: shorter is sharper
 };
 
 class RenderSettings : public Component, public RenderEnvironment {

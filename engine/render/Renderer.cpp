@@ -381,6 +381,10 @@ void Renderer::Render() {
         glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, r.window->width(), r.window->height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         r.window->Present();
+    } else {
+        // Offscreen there is no swap to hand the frame over: submit it, so each frame is drawn in its
+        // own turn as in a window (and a benchmark measures what a window would show).
+        glFlush();
     }
     ++r.frames;
     if (r.frames % k_collectInterval == 0) r.textures.Collect();

@@ -30,7 +30,7 @@ struct RenderStats {
 
 class Renderer final : public Subsystem {
 public:
-    static constexpr int k_shadowMapSize = 1024;
+    static constexpr int k_shadowMapSize = 768;
 
     // Sets up the GPU side on the window's context and gives the renderer to the current runtime,
     // which owns it from then on. Null, with the reason, when the GPU side cannot be set up.

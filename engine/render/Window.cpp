@@ -67,7 +67,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     const int height = options.height > 0 ? options.height : 720;
     w->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->m_window) {
-        error = std::string("cannot create a window: ") + SDL_GetError();
+        error = std::string("cannot create a window: ") + SDL_GetError() + " (SDL_VIDEODRIVER=offscreen draws without a display)";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }

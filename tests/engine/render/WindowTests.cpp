@@ -81,6 +81,20 @@ TEST(Window, ListenerRemovedWhileDispatchingIsSkippedSafely) {
     EXPECT_EQ(added, 16) << "added listeners hear from the next event on";
 }
 
+TEST(Window, ResizedWindowDrawsAtItsNewSize) {
+    OffscreenScene s;
+    RENDER_TEST_OPEN(s, 320, 180);
+    s.Load("canvas");
+    SDL_SetWindowSize(s.window->sdlWindow(), 200, 120);
+    s.window->PollEvents();
+    EXPECT_EQ(s.window->width(), 200);
+    EXPECT_EQ(Screen::height(), 120);
+    s.Step(1);
+    const Picture p = s.Read();
+    EXPECT_EQ(p.width, 200);
+    EXPECT_EQ(p.height, 120);
+}
+
 TEST(Window, OnlyOneWindowAtATime) {
     OffscreenScene s;
     RENDER_TEST_OPEN(s, 320, 180);
