@@ -14,7 +14,9 @@ inline void Put16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-inline void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+inline void PutTag(std::vector<uint8_t>& b, const char* tag) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 // 16-bit PCM of `seconds` of a quiet square wave; `extra` is a chunk placed before "fmt ".
 inline std::vector<uint8_t> Wav(float seconds, int rate = 22050, int channels = 1, std::vector<uint8_t> extra = {}) {
@@ -24,7 +26,7 @@ inline std::vector<uint8_t> Wav(float seconds, int rate = 22050, int channels = 
     PutTag(b, "RIFF");
     Put32(b, 0);  // patched below
     PutTag(b, "WAVE");
-    b.insert(b.end(), extra.begin(), extra.end());
+    for (uint8_t byte : extra) b.push_back(byte);  // insert() of an empty range trips GCC 12's -Wstringop-overflow at -O2
     PutTag(b, "fmt ");
     Put32(b, 16);
     Put16(b, 1);
