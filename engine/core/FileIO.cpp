@@ -91,14 +91,6 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &utc);
-    return buffer;
-}
 
 }  // namespace
 
@@ -206,6 +198,15 @@ fs::path MoveAside(const fs::path& path, std::string_view reason) {
     }
     Log::Error("cannot move " + Quoted(path) + " aside (" + std::string(reason) + "): " + OsError(err));
     return {};
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &utc);
+    return buffer;
 }
 
 }  // namespace engine

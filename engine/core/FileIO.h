@@ -18,6 +18,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
 // Reads the whole file into `out` (cleared on failure).
 bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 
+// The current UTC time as YYYYMMDD-HHMMSS, the suffix of files and keys kept aside.
+std::string UtcStamp();
+
 // Renames a damaged file to `<path>.damaged-YYYYMMDD-HHMMSS` (UTC), adding `-1`, `-2`, … rather than
 // replacing any existing file, and logs the move with `reason`. Returns the new path, or an empty path
 // (after logging why) when the file could not be moved.

@@ -31,15 +31,6 @@ bool ValidIndex(int index, const char* what) {
     return false;
 }
 
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &utc);
-    return buffer;
-}
-
 void SavePreferences(int index) {
     // Written at once: a slot kept only in memory would be lost with a crash.
     if (!engine::Preferences::Save())
@@ -185,8 +176,8 @@ std::optional<GameData> GameSaver::LoadPlayerPrefs(int index) {
     Slot slot = InspectPreference(index);
     if (slot.state == Slot::State::Damaged) {
         const std::string key = PreferenceKey(index);
-        std::string aside = key + ".damaged-" + UtcStamp();
-        for (int n = 1; engine::Preferences::HasKey(aside); ++n) aside = key + ".damaged-" + UtcStamp() + "-" + std::to_string(n);
+        std::string aside = key + ".damaged-" + engine::UtcStamp();
+        for (int n = 1; engine::Preferences::HasKey(aside); ++n) aside = key + ".damaged-" + engine::UtcStamp() + "-" + std::to_string(n);
         engine::Log::Error("save slot " + std::to_string(index) + " (preference " + key + ") cannot be read: " +
                            slot.reason + "; kept as preference " + aside);
         engine::Preferences::SetString(aside, engine::Preferences::GetString(key));
