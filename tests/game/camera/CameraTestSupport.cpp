@@ -21,7 +21,7 @@ struct LinkedAssets {
     LinkedAssets() {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const char* sub : {"input", "prefabs", "settings", "materials"})
+        for (const char* sub : {"input", "prefabs", "settings", "materials", "audio", "anim"})
             fs::create_directory_symlink(fs::path(STRIDE_DEFAULT_ASSET_DIR) / sub, dir / sub);
         for (const char* sub : {"scenes", "zones"})
             fs::create_directory_symlink(fs::path(STRIDE_FIXTURE_DIR) / "camera" / sub, dir / sub);

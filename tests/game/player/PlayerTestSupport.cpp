@@ -18,7 +18,7 @@ struct LinkedAssets {
     LinkedAssets() {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const char* sub : {"input", "prefabs", "settings", "materials"})
+        for (const char* sub : {"input", "prefabs", "settings", "materials", "audio", "anim"})
             fs::create_directory_symlink(fs::path(STRIDE_DEFAULT_ASSET_DIR) / sub, dir / sub);
         fs::create_directory_symlink(fs::path(STRIDE_FIXTURE_DIR) / "player_motion" / "scenes", dir / "scenes");
     }

@@ -1,0 +1,19 @@
+#include "game/presentation/PlayerController.h"
+
+#include "game/player/Player.h"
+
+namespace KESTRELBAY::StrideKit {
+
+void PlayerController::Describe(engine::Schema<PlayerController>& s) {
+    s.Operation("AddHealth", static_cast<void (PlayerController::*)(Player&)>(&PlayerController::AddHealth));
+}
+
+void PlayerController::AddHealth(Player& player) { AddHealth(player, 1); }
+
+void PlayerController::AddHealth(Player& player, int amount) {
+    if (Health* health = player.health()) health->Increase(amount);
+}
+
+}  // namespace KESTRELBAY::StrideKit
+
+ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerController, "PlayerController")
