@@ -95,6 +95,12 @@ bool AudioDevice::Live(int channel) const {
     return v.chunk && Mix_Playing(channel) && Mix_GetChunk(channel) == v.chunk;
 }
 
+void AudioDevice::OnApplicationPause(bool paused) {
+    if (!m_open) return;
+    if (paused) Mix_Pause(-1);
+    else if (!m_paused) Mix_Resume(-1);
+}
+
 void AudioDevice::Render() {
     if (!m_open) return;
     if (AudioListener::pause() != m_paused) {

@@ -47,6 +47,8 @@ public:
     int frequency() const { return m_frequency; }
 
     void Render() override;
+    // Sound stops while the game is not in focus, and goes on where it was when focus returns.
+    void OnApplicationPause(bool paused) override;
 
     // Gain of a source `distance` away from the listener, before volumes: 1 for flat sources.
     static float Attenuation(float spatialBlend, float distance);

@@ -122,6 +122,7 @@ void Runtime::SetApplicationPaused(bool paused) {
     std::stable_sort(live.begin(), live.end(), RunsBefore);
     for (Component* c : live)
         if (c->m_live) c->OnApplicationPause(paused);
+    for (Subsystem* s : m_subsystems) s->OnApplicationPause(paused);
 }
 
 // ---- activation ----

@@ -35,6 +35,8 @@ public:
     virtual void Render() {}
     virtual void EndFrame() {}
     virtual void OnObjectDestroyed(SceneObject& object) { (void)object; }
+    // The application lost (true) or regained (false) focus; no frames run in between.
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
 };
 
 struct RuntimeOptions {

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -134,6 +135,28 @@ TEST_F(Mixing, VoicesFollowPlayOneShotAndStop) {
     source.Stop();
     rt.Frame(k_dt);
     EXPECT_EQ(Voices(), 0);
+}
+
+TEST_F(Mixing, LosingFocusHoldsEveryVoiceAndFocusResumesThem) {
+    source.clip = Ref<AudioClip>(clip.get());
+    source.loop = true;
+    source.Play();
+    rt.Frame(k_dt);
+    ASSERT_EQ(Voices(), 1);
+    rt.SetApplicationPaused(true);
+    EXPECT_EQ(Mix_Paused(-1), 1) << "the sounding voice is held while out of focus";
+    rt.SetApplicationPaused(false);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(Voices(), 1) << "the voice goes on where it was";
+
+    AudioListener::SetPause(true);
+    rt.Frame(k_dt);
+    rt.SetApplicationPaused(true);
+    rt.SetApplicationPaused(false);
+    EXPECT_GT(Mix_Paused(-1), 0) << "focus does not lift a pause the game asked for";
+    AudioListener::SetPause(false);
+    rt.Frame(k_dt);
+    EXPECT_EQ(Mix_Paused(-1), 0);
 }
 
 TEST_F(Mixing, MixingKnownClipsDoesNotAllocate) {
