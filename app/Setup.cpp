@@ -36,7 +36,7 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
     if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json")))
         rt->assets().Load("settings/ExecutionOrder.json", errors);
     for (auto& e : errors) engine::Log::Error(e.ToString());
-    // Sound only where someone listens: headless runs and validation stay free of any audio driver.
-    if (!options.headless && !options.validate) rt->AdoptSubsystem(std::make_unique<engine::AudioDevice>());
+    // Sound only where someone listens: headless runs and the developer commands stay free of any audio driver.
+    if (!options.headless && !options.validate && !options.saveList && !options.saveShow) rt->AdoptSubsystem(std::make_unique<engine::AudioDevice>());
     return rt;
 }
