@@ -50,7 +50,7 @@ public:
 
 }  // namespace KESTRELBAY::StrideKit
 
-// Star flags are authored as a list of true/false.
+// Star flags are authored as a list of three true/false.
 template <>
 struct engine::FieldCodec<KESTRELBAY::StrideKit::StarFlags> {
     static void Read(KESTRELBAY::StrideKit::StarFlags& out, const nlohmann::json& v, LoadContext& ctx) {
@@ -66,6 +66,11 @@ struct engine::FieldCodec<KESTRELBAY::StrideKit::StarFlags> {
             }
             flags->push_back(f.get<bool>());
         }
+        // Every level has exactly three stars; the score indexes them without a bound.
+        if (flags->size() != static_cast<size_t>(KESTRELBAY::StrideKit::k_starsPerLevel))
+            ctx.Error("expected " + std::to_string(KESTRELBAY::StrideKit::k_starsPerLevel) + " true/false flags, found " +
+                      std::to_string(flags->size()));
+        flags->resize(static_cast<size_t>(KESTRELBAY::StrideKit::k_starsPerLevel), false);
         out = std::move(flags);
     }
 };

@@ -251,4 +251,14 @@ TEST(Game, AuthoredInASceneWithItsLevelLists) {
     engine::Application::SetPersistentDataPath({});
 }
 
+TEST(Game, AuthoredStarListsOfAnotherLengthAreAnErrorAndStillHoldThreeFlags) {
+    engine::Runtime rt(engine::RuntimeOptions{.assetRoot = STRIDE_FIXTURE_DIR "/saves/assets"});
+    std::vector<engine::AssetError> errors;
+    rt.sceneManager().LoadSceneNow("short-stars", errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].ToString().find("expected 3 true/false flags, found 1"), std::string::npos) << errors[0].ToString();
+    ASSERT_TRUE(Game::instance());
+    EXPECT_EQ(*Game::instance()->modeLevelsData[0].levels[0].stars, (std::vector<bool>{true, false, false}));
+}
+
 }  // namespace
