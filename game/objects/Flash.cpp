@@ -20,8 +20,11 @@ void Flash::Trigger(float d, float f) {
 engine::Sequence Flash::Routine(float d, float f) {
     SetAlpha(1);
     co_await engine::WaitForSeconds{d};
-    for (float t = 0; t < f; t += engine::Time::deltaTime()) {
-        SetAlpha(1 - engine::Mathf::Clamp(t / f, 0.f, 1.f));
+    // Each frame shows the fade as of the frames before it; the frame's own time is added before the wait.
+    for (float t = 0; t < f;) {
+        const float alpha = 1 - engine::Mathf::Clamp(t / f, 0.f, 1.f);
+        t += engine::Time::deltaTime();
+        SetAlpha(alpha);
         co_await engine::NextFrame{};
     }
     SetAlpha(0);

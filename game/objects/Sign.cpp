@@ -68,8 +68,11 @@ void Sign::StartScale(engine::Vector3 to) {
 engine::Sequence Sign::Scale(engine::Vector3 from, engine::Vector3 to) {
     engine::Transform* p = panel();
     if (!p) co_return;
-    for (float t = 0; t < scaleDuration; t += engine::Time::deltaTime()) {
-        p->SetLocalScale(from + (to - from) * engine::Mathf::Clamp(t / scaleDuration, 0.f, 1.f));
+    // Each frame shows the scale as of the frames before it; the frame's own time is added before the wait.
+    for (float t = 0; t < scaleDuration;) {
+        const engine::Vector3 scale = from + (to - from) * engine::Mathf::Clamp(t / scaleDuration, 0.f, 1.f);
+        t += engine::Time::deltaTime();
+        p->SetLocalScale(scale);
         co_await engine::NextFrame{};
         if (!(p = panel())) co_return;
     }

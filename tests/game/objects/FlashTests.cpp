@@ -55,4 +55,17 @@ TEST_F(FlashTest, ANewTriggerRestartsAtOpaque) {
     EXPECT_EQ(alpha(), 0);
 }
 
+// A frame's alpha is the fade as of the frames before it: a long frame shows up one frame later.
+TEST_F(FlashTest, EachFadeFrameShowsTheTimeFadedBeforeIt) {
+    flash->Trigger(0, 0.5f);
+    rt.Frame(gadgets::k_dt);
+    EXPECT_EQ(alpha(), 1) << "the first fade frame is still opaque";
+    rt.Frame(0.2f);
+    EXPECT_NEAR(alpha(), 1 - gadgets::k_dt / 0.5f, 1e-4f) << "the long frame is not counted yet";
+    rt.Frame(gadgets::k_dt);
+    EXPECT_NEAR(alpha(), 1 - (gadgets::k_dt + 0.2f) / 0.5f, 1e-4f);
+    Seconds(0.4f);
+    EXPECT_EQ(alpha(), 0);
+}
+
 }  // namespace

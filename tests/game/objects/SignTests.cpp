@@ -4,6 +4,7 @@
 
 #include "game/objects/Sign.h"
 
+#include "engine/core/Time.h"
 #include "engine/math/Quaternion.h"
 
 using namespace engine;
@@ -71,6 +72,19 @@ TEST_F(SignTest, HideDuringThePopUpScalesDownFromWhereItWas) {
     EXPECT_EQ(panel->localScale(), Vector3::zero());
     sign->Hide();
     EXPECT_EQ(hides, 1) << "hiding a hidden sign does nothing";
+}
+
+// A frame's scale is the pop-up as of the frames before it: a long frame shows up one frame later.
+TEST_F(SignTest, EachScaleFrameShowsTheTimeScaledBeforeIt) {
+    const float before = Time::deltaTime();  // a call between frames counts the last frame's time
+    sign->Show();
+    EXPECT_EQ(panel->localScale(), Vector3::zero());
+    rt.Frame(0.2f);
+    EXPECT_NEAR(panel->localScale().x, 0.01f * before / 0.25f, 1e-6f) << "the long frame is not counted yet";
+    rt.Frame(gadgets::k_dt);
+    EXPECT_NEAR(panel->localScale().x, 0.01f * (before + 0.2f) / 0.25f, 1e-6f);
+    gadgets::GadgetScene::Seconds(0.1f);
+    EXPECT_EQ(panel->localScale(), Vector3(0.01f, 0.01f, 0.01f));
 }
 
 TEST_F(SignTest, StaysHiddenFromBehindOrWithTheCameraLookingAlong) {
