@@ -34,7 +34,7 @@ std::string_view Component::className() const { return m_class ? std::string_vie
 
 SequenceId Component::StartSequence(Sequence sequence) {
     if (!m_object || !m_object->activeInHierarchy()) {
-        Log::Warning("Sequence of " + std::string(className()) + " on \"" + m_object->name() +
+        Log::Warning("Sequence of " + std::string(className()) + " on \"" + (m_object ? m_object->name() : std::string()) +
                      "\" not started: the object is inactive");
         return 0;
     }
