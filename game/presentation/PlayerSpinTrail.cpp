@@ -19,7 +19,10 @@ void PlayerSpinTrail::InitializeTrail() {
     m_trail.Reset(GetComponent<engine::TrailRenderer>());
     // Switched by its emission rather than by enabling the component: the ribbon then fades out after a
     // spin instead of vanishing, and turning it on and off costs the frame nothing.
-    if (m_trail) m_trail->emitting = false;
+    if (!m_trail) return;
+    m_trail->emitting = false;
+    // The emission is the switch from here on: a trail authored switched off would never show.
+    m_trail->SetEnabled(true);
 }
 
 void PlayerSpinTrail::InitializeTransform() {

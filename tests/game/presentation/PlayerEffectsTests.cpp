@@ -194,6 +194,19 @@ TEST_F(Effects, TheSpinTrailSitsOnTheHandAndIsLaidOnlyWhileSpinning) {
     EXPECT_GT(trail->pointCount(), 0);
     ASSERT_TRUE(FramesUntil([&] { return !In<SpinPlayerState>(); }, 120));
     EXPECT_FALSE(trail->emitting);
+
+    // Authored switched off, it still shows while spinning.
+    trail->SetEnabled(false);
+    auto* spinTrail = trailObject->GetComponent<PlayerSpinTrail>();
+    ASSERT_NE(spinTrail, nullptr);
+    spinTrail->InitializeTrail();
+    EXPECT_TRUE(trail->enabled());
+    EXPECT_FALSE(trail->emitting);
+    Frames(30);
+    Tap(k_spin);
+    ASSERT_TRUE(In<SpinPlayerState>());
+    EXPECT_TRUE(trail->emitting);
+    EXPECT_TRUE(trail->isActiveAndEnabled());
 }
 
 TEST_F(Effects, TheEventListenerRelaysEveryPlayerEventUnderItsName) {
