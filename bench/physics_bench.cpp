@@ -23,8 +23,7 @@
 #include <btBulletDynamicsCommon.h>
 #pragma GCC diagnostic pop
 
-// The replaced allocator pairs malloc with free throughout; the compiler cannot see that across inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "AllocationCounter.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,12 +34,9 @@
 #include <vector>
 
 namespace {
-std::atomic<uint64_t> g_allocations{0};
+using bench::CountedAlloc;
+using bench::g_allocations;
 
-void* CountedAlloc(size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
 void* CountedAlignedAlloc(size_t n, int alignment) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     void* p = nullptr;
@@ -49,15 +45,6 @@ void* CountedAlignedAlloc(size_t n, int alignment) {
 void CountedFree(void* p) { std::free(p); }
 }  // namespace
 
-void* operator new(std::size_t n) {
-    if (void* p = CountedAlloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
