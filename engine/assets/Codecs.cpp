@@ -65,12 +65,12 @@ void ReadBindings(std::vector<EventBinding>& out, const nlohmann::json& v, LoadC
         if (!scope) { ctx.Error("calls to objects are not allowed here"); continue; }
         std::string at = ctx.path();
         EventBinding* binding = &out[i];
-        nlohmann::json spec = b;
+        nlohmann::json call = b;
         LoadContext* c = &ctx;
-        ctx.AddFixup([binding, spec, scope, at, c] {
-            const std::string target = spec["target"].get<std::string>();
-            const std::string opName = spec["operation"].get<std::string>();
-            const std::string compName = spec.value("component", std::string());
+        ctx.AddFixup([binding, call, scope, at, c] {
+            const std::string target = call["target"].get<std::string>();
+            const std::string opName = call["operation"].get<std::string>();
+            const std::string compName = call.value("component", std::string());
             SceneObject* o = c->ResolveObject(target, scope, at + "/target");
             if (!o) return;
             Object* receiver = nullptr;
@@ -96,10 +96,10 @@ void ReadBindings(std::vector<EventBinding>& out, const nlohmann::json& v, LoadC
             }
             binding->target = receiver->life();
             binding->operation = op;
-            binding->dynamic = spec.value("dynamic", false);
+            binding->dynamic = call.value("dynamic", false);
             if (binding->dynamic) return;
-            const bool has = spec.contains("argument");
-            const nlohmann::json& a = has ? spec["argument"] : nlohmann::json();
+            const bool has = call.contains("argument");
+            const nlohmann::json& a = has ? call["argument"] : nlohmann::json();
             bool okArg = false;
             switch (op->arg) {
                 case ArgKind::None: okArg = !has; break;

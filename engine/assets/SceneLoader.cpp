@@ -37,53 +37,53 @@ bool ReadVec3(const nlohmann::json& v, Vector3& out) {
     return true;
 }
 
-void ApplyCommonKeys(const nlohmann::json& spec, SceneObject& o, ObjectScope& scope, LoadContext& ctx) {
-    if (spec.contains("id")) {
+void ApplyCommonKeys(const nlohmann::json& node, SceneObject& o, ObjectScope& scope, LoadContext& ctx) {
+    if (node.contains("id")) {
         LoadContext::Key k(ctx, "id");
-        const auto& id = spec["id"];
+        const auto& id = node["id"];
         if (!id.is_string() || id.get<std::string>().empty()) ctx.Error("an id is a non-empty string");
         else if (id.get<std::string>().find('/') != std::string::npos) ctx.Error("an id may not contain '/'");
         else if (!scope.ids.emplace(id.get<std::string>(), &o).second) ctx.Error("duplicate id \"" + id.get<std::string>() + "\"");
     }
-    if (spec.contains("name")) {
+    if (node.contains("name")) {
         LoadContext::Key k(ctx, "name");
-        if (spec["name"].is_string()) o.SetName(spec["name"].get<std::string>());
+        if (node["name"].is_string()) o.SetName(node["name"].get<std::string>());
         else ctx.Error("a name is a string");
     }
-    if (spec.contains("tag")) {
+    if (node.contains("tag")) {
         LoadContext::Key k(ctx, "tag");
-        if (spec["tag"].is_string()) o.SetTag(spec["tag"].get<std::string>());
+        if (node["tag"].is_string()) o.SetTag(node["tag"].get<std::string>());
         else ctx.Error("a tag is a string");
     }
-    if (spec.contains("layer")) {
+    if (node.contains("layer")) {
         LoadContext::Key k(ctx, "layer");
-        const auto& l = spec["layer"];
+        const auto& l = node["layer"];
         if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o.SetLayer(l.get<int>());
         else ctx.Error("a layer is an integer from 0 to 31");
     }
     Vector3 v;
-    if (spec.contains("position")) {
+    if (node.contains("position")) {
         LoadContext::Key k(ctx, "position");
-        if (ReadVec3(spec["position"], v)) o.transform().SetLocalPosition(v);
+        if (ReadVec3(node["position"], v)) o.transform().SetLocalPosition(v);
         else ctx.Error("expected [x, y, z]");
     }
-    if (spec.contains("rotation")) {
+    if (node.contains("rotation")) {
         LoadContext::Key k(ctx, "rotation");
         Quaternion q;
-        FieldCodec<Quaternion>::Read(q, spec["rotation"], ctx);
+        FieldCodec<Quaternion>::Read(q, node["rotation"], ctx);
         o.transform().SetLocalRotation(q);
     }
-    if (spec.contains("scale")) {
+    if (node.contains("scale")) {
         LoadContext::Key k(ctx, "scale");
-        if (ReadVec3(spec["scale"], v)) o.transform().SetLocalScale(v);
+        if (ReadVec3(node["scale"], v)) o.transform().SetLocalScale(v);
         else ctx.Error("expected [x, y, z]");
     }
 }
 
-void ApplyActive(const nlohmann::json& spec, SceneObject& o, LoadContext& ctx) {
-    if (!spec.contains("active")) return;
+void ApplyActive(const nlohmann::json& node, SceneObject& o, LoadContext& ctx) {
+    if (!node.contains("active")) return;
     LoadContext::Key k(ctx, "active");
-    if (spec["active"].is_boolean()) o.SetActive(spec["active"].get<bool>());
+    if (node["active"].is_boolean()) o.SetActive(node["active"].get<bool>());
     else ctx.Error("expected true or false");
 }
 
@@ -156,8 +156,8 @@ const char* const k_instanceKeys[] = {"prefab", "id", "name", "tag", "layer", "a
                                       "scale", "set", "children"};
 
 template <size_t N>
-void CheckKeys(const nlohmann::json& spec, const char* const (&known)[N], const char* what, LoadContext& ctx) {
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+void CheckKeys(const nlohmann::json& node, const char* const (&known)[N], const char* what, LoadContext& ctx) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
         if (!ok) {
@@ -167,10 +167,10 @@ void CheckKeys(const nlohmann::json& spec, const char* const (&known)[N], const 
     }
 }
 
-void BuildChildren(const nlohmann::json& spec, SceneObject& o, Scene& scene, ObjectScope& scope, LoadContext& ctx, int depth) {
-    if (!spec.contains("children")) return;
+void BuildChildren(const nlohmann::json& node, SceneObject& o, Scene& scene, ObjectScope& scope, LoadContext& ctx, int depth) {
+    if (!node.contains("children")) return;
     LoadContext::Key k(ctx, "children");
-    const auto& ch = spec["children"];
+    const auto& ch = node["children"];
     if (!ch.is_array()) { ctx.Error("expected an array of objects"); return; }
     for (size_t i = 0; i < ch.size(); ++i) {
         LoadContext::Key ki(ctx, i);
@@ -180,15 +180,15 @@ void BuildChildren(const nlohmann::json& spec, SceneObject& o, Scene& scene, Obj
 
 }  // namespace
 
-SceneObject* SceneLoader::BuildObject(const nlohmann::json& spec, Transform* parent, Scene& scene, ObjectScope& scope,
+SceneObject* SceneLoader::BuildObject(const nlohmann::json& node, Transform* parent, Scene& scene, ObjectScope& scope,
                                       LoadContext& ctx, int depth) {
-    if (!spec.is_object()) { ctx.Error("expected an object"); return nullptr; }
-    if (spec.contains("prefab")) {
-        CheckKeys(spec, k_instanceKeys, "a prefab instance", ctx);
+    if (!node.is_object()) { ctx.Error("expected an object"); return nullptr; }
+    if (node.contains("prefab")) {
+        CheckKeys(node, k_instanceKeys, "a prefab instance", ctx);
         LoadContext::Key kp(ctx, "prefab");
-        if (!spec["prefab"].is_string()) { ctx.Error("expected a prefab path"); return nullptr; }
+        if (!node["prefab"].is_string()) { ctx.Error("expected a prefab path"); return nullptr; }
         if (depth >= k_maxPrefabDepth) { ctx.Error("prefabs nested more than 16 deep (a prefab that contains itself?)"); return nullptr; }
-        const std::string path = spec["prefab"].get<std::string>();
+        const std::string path = node["prefab"].get<std::string>();
         size_t before = ctx.errorCount();
         std::string missing;
         Prefab* prefab = ctx.assets() ? ctx.assets()->Load<Prefab>(path, ctx.errors(), &missing) : nullptr;
@@ -208,21 +208,21 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& spec, Transform* par
         }
         pctx.RunFixups();
         if (!o) return nullptr;
-        ApplyCommonKeys(spec, *o, scope, ctx);
-        if (spec.contains("set")) ApplyOverrides(spec["set"], *o, ctx);
-        BuildChildren(spec, *o, scene, scope, ctx, depth);
-        ApplyActive(spec, *o, ctx);
+        ApplyCommonKeys(node, *o, scope, ctx);
+        if (node.contains("set")) ApplyOverrides(node["set"], *o, ctx);
+        BuildChildren(node, *o, scene, scope, ctx, depth);
+        ApplyActive(node, *o, ctx);
         return o;
     }
-    CheckKeys(spec, k_objectKeys, "an object", ctx);
-    std::string name = spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>()
-                       : spec.contains("id") && spec["id"].is_string() ? spec["id"].get<std::string>()
+    CheckKeys(node, k_objectKeys, "an object", ctx);
+    std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
+                       : node.contains("id") && node["id"].is_string() ? node["id"].get<std::string>()
                                                                         : "Object";
     SceneObject& o = scene.CreateObject(name, parent);
-    ApplyCommonKeys(spec, o, scope, ctx);
-    if (spec.contains("components")) BuildComponents(spec["components"], o, ctx);
-    BuildChildren(spec, o, scene, scope, ctx, depth);
-    ApplyActive(spec, o, ctx);
+    ApplyCommonKeys(node, o, scope, ctx);
+    if (node.contains("components")) BuildComponents(node["components"], o, ctx);
+    BuildChildren(node, o, scene, scope, ctx, depth);
+    ApplyActive(node, o, ctx);
     return &o;
 }
 

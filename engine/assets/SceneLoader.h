@@ -47,7 +47,7 @@ public:
                            std::vector<AssetError>& errors);
 
     // One object (or prefab instance) from its JSON, under `parent`, in `scene`.
-    static SceneObject* BuildObject(const nlohmann::json& spec, Transform* parent, Scene& scene, ObjectScope& scope,
+    static SceneObject* BuildObject(const nlohmann::json& node, Transform* parent, Scene& scene, ObjectScope& scope,
                                     LoadContext& ctx, int depth = 0);
 
     static SceneObject* InstantiatePrefab(const Prefab& prefab, Scene& scene, Transform* parent,

@@ -47,14 +47,14 @@ constexpr std::int32_t k_rootId = 1;
 constexpr std::int32_t k_libraryId = 2;
 constexpr const char* k_levelArrayClass = "KESTRELBAY.StrideKit.LevelData[]";
 
-struct MemberSpec {
+struct MemberDef {
     const char* name;
     std::uint8_t type;
     std::uint8_t primitive;     // for primitives and primitive arrays
     const char* className;      // for class members
 };
 
-constexpr MemberSpec k_gameDataMembers[] = {
+constexpr MemberDef k_gameDataMembers[] = {
     {"retries", k_primitive, k_int32, nullptr},
     {"levels", k_class, 0, k_levelArrayClass},
     {"ModeName", k_string, 0, nullptr},
@@ -63,7 +63,7 @@ constexpr MemberSpec k_gameDataMembers[] = {
     {"collectedCoins", k_primitive, k_int32, nullptr},
     {"isThisModeLocked", k_primitive, k_boolean, nullptr},
 };
-constexpr MemberSpec k_levelDataMembers[] = {
+constexpr MemberDef k_levelDataMembers[] = {
     {"locked", k_primitive, k_boolean, nullptr},
     {"coins", k_primitive, k_int32, nullptr},
     {"time", k_primitive, k_single, nullptr},
@@ -96,14 +96,14 @@ private:
 };
 
 template <std::size_t N>
-void ClassRecord(Out& o, std::int32_t id, const char* name, const MemberSpec (&members)[N]) {
+void ClassRecord(Out& o, std::int32_t id, const char* name, const MemberDef (&members)[N]) {
     o.U8(k_classWithMembersAndTypes);
     o.I32(id);
     o.Text(name);
     o.I32(static_cast<std::int32_t>(N));
-    for (const MemberSpec& m : members) o.Text(m.name);
-    for (const MemberSpec& m : members) o.U8(m.type);
-    for (const MemberSpec& m : members) {
+    for (const MemberDef& m : members) o.Text(m.name);
+    for (const MemberDef& m : members) o.U8(m.type);
+    for (const MemberDef& m : members) {
         if (m.type == k_primitive || m.type == k_primitiveArray) {
             o.U8(m.primitive);
         } else if (m.type == k_class) {
@@ -435,30 +435,30 @@ private:
         std::string name;
         if (!I32(id, "a class record") || !Text(name, "a class name")) return false;
         Layout layout;
-        const MemberSpec* specs;
-        std::size_t specCount;
+        const MemberDef* defs;
+        std::size_t defCount;
         if (name == k_gameDataClass) {
             layout.kind = Kind::GameData;
-            specs = k_gameDataMembers;
-            specCount = std::size(k_gameDataMembers);
+            defs = k_gameDataMembers;
+            defCount = std::size(k_gameDataMembers);
         } else if (name == k_levelDataClass) {
             layout.kind = Kind::LevelData;
-            specs = k_levelDataMembers;
-            specCount = std::size(k_levelDataMembers);
+            defs = k_levelDataMembers;
+            defCount = std::size(k_levelDataMembers);
         } else {
             return Fail("unknown class '" + Printable(name) + "'");
         }
         std::int32_t count;
         if (!Count(count, "the member count")) return false;
-        if (static_cast<std::size_t>(count) > specCount)
+        if (static_cast<std::size_t>(count) > defCount)
             return Fail(name + " with " + std::to_string(count) + " members, expected at most " +
-                        std::to_string(specCount));
+                        std::to_string(defCount));
         for (std::int32_t i = 0; i < count; ++i) {
             std::string member;
             if (!Text(member, "a member name")) return false;
             std::size_t k = 0;
-            while (k < specCount && member != specs[k].name) ++k;
-            if (k == specCount) return Fail("unknown member '" + Printable(member) + "' of " + name);
+            while (k < defCount && member != defs[k].name) ++k;
+            if (k == defCount) return Fail("unknown member '" + Printable(member) + "' of " + name);
             for (std::uint8_t seen : layout.members)
                 if (seen == k) return Fail("member '" + member + "' of " + name + " appears twice");
             layout.members.push_back(static_cast<std::uint8_t>(k));
@@ -466,14 +466,14 @@ private:
         for (std::uint8_t k : layout.members) {
             std::uint8_t type;
             if (!U8(type, "the member types")) return false;
-            if (type != specs[k].type) {
+            if (type != defs[k].type) {
                 --m_pos;
-                return Fail("member '" + std::string(specs[k].name) + "' of " + name + " has member type " +
-                            std::to_string(type) + ", expected " + std::to_string(specs[k].type));
+                return Fail("member '" + std::string(defs[k].name) + "' of " + name + " has member type " +
+                            std::to_string(type) + ", expected " + std::to_string(defs[k].type));
             }
         }
         for (std::uint8_t k : layout.members) {
-            const MemberSpec& m = specs[k];
+            const MemberDef& m = defs[k];
             if (m.type == k_primitive || m.type == k_primitiveArray) {
                 std::uint8_t p;
                 if (!U8(p, "the member types")) return false;
