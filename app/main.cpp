@@ -3,12 +3,14 @@
 
 #include "app/Options.h"
 #include "engine/core/Application.h"
+#include "game/GameClasses.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
 int main(int argc, char** argv) {
+    RegisterGameClasses();
     Options o;
     CLI::App app{"stride: a 3D lane platformer"};
     app.set_version_flag("--version", engine::Application::version());

@@ -1,6 +1,7 @@
 // The frame itself: 10,000 components updating in one scene. Reports nanoseconds per component per
 // frame and heap allocations per steady-state frame (counted by replacing the global allocator).
 
+#include "game/GameClasses.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SequenceRunner.h"
 #include "engine/math/Vector3.h"
@@ -77,4 +78,10 @@ BENCHMARK(BM_FrameWithSequences)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    RegisterGameClasses();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

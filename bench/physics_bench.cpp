@@ -3,6 +3,7 @@
 // and capsule casts and overlaps, in microseconds per call with heap allocations per call. Allocations are
 // counted through the global allocator and through Bullet's own (which bypasses it).
 
+#include "game/GameClasses.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -298,6 +299,7 @@ BENCHMARK(BM_FixedStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterGameClasses();
     // Before Bullet allocates anything: its allocations are counted too.
     btAlignedAllocSetCustom(CountedAlloc, CountedFree);
     btAlignedAllocSetCustomAligned(CountedAlignedAlloc, CountedFree);

@@ -6,6 +6,7 @@
 //
 //   render_bench [--frames N] [--width W] [--height H] [--screenshot FILE]
 
+#include "game/GameClasses.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -177,6 +178,7 @@ void BuildCourse(Runtime& rt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterGameClasses();
     int frames = 600, width = 1280, height = 720;
     std::string screenshot;
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -1,6 +1,7 @@
 // Save and load of one slot with 100 levels in each storage form, through GameSaver (files are
 // replaced atomically, with their flushes), and the encoding and decoding alone. Times in µs.
 
+#include "game/GameClasses.h"
 #include "game/flow/GameDataJson.h"
 #include "game/flow/GameSaver.h"
 #include "game/flow/NrbfFormat.h"
@@ -105,6 +106,7 @@ BENCHMARK(BM_Decode)->ArgName("form")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterGameClasses();
     engine::Log::SetMinLevel(engine::LogLevel::Warning);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,5 +1,7 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -379,8 +381,3 @@ void Animator::Step(float deltaTime) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT(engine::Animator, "Animator")
-// Late in the frame by default; the authored execution order table may still move it.
-static const bool k_animatorOrder =
-    (::engine::Registry::Get().SetExecutionOrder("Animator", engine::Animator::k_executionOrder), true);

@@ -10,7 +10,7 @@
 // trigger set during the frame's updates is seen in the same frame. Procedural posing runs after it.
 // Time is scaled (a paused game holds its poses) unless `unscaledTime` is set (menus and panels).
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 

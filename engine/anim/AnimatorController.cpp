@@ -1,5 +1,7 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/assets/AssetLoaders.h"
+
 #include "engine/assets/Schema.h"
 #include "engine/core/FileIO.h"
 
@@ -26,7 +28,7 @@ public:
     // Reports keys that are not among `known`; false when `v` is not an object at all.
     bool Object(const Json& v, const std::string& at, std::string_view what, std::initializer_list<std::string_view> known) {
         if (!v.is_object()) {
-            Error(at, "expected " + std::string(what) + " (an object), found " + detail::JsonTypeName(v));
+            Error(at, "expected " + std::string(what) + " (an object), found " + JsonTypeName(v));
             return false;
         }
         for (auto it = v.begin(); it != v.end(); ++it) {
@@ -43,7 +45,7 @@ public:
             return false;
         }
         if (!it->is_string() || it->get<std::string>().empty()) {
-            Error(at + "/" + std::string(key), "expected a non-empty string, found " + detail::JsonTypeName(*it));
+            Error(at + "/" + std::string(key), "expected a non-empty string, found " + JsonTypeName(*it));
             return false;
         }
         out = it->get<std::string>();
@@ -52,13 +54,13 @@ public:
     void Number(const Json& o, std::string_view key, const std::string& at, float& out) {
         auto it = o.find(key);
         if (it == o.end()) return;
-        if (!it->is_number()) { Error(at + "/" + std::string(key), "expected a number, found " + detail::JsonTypeName(*it)); return; }
+        if (!it->is_number()) { Error(at + "/" + std::string(key), "expected a number, found " + JsonTypeName(*it)); return; }
         out = static_cast<float>(it->get<double>());
     }
     void Bool(const Json& o, std::string_view key, const std::string& at, bool& out) {
         auto it = o.find(key);
         if (it == o.end()) return;
-        if (!it->is_boolean()) { Error(at + "/" + std::string(key), "expected true or false, found " + detail::JsonTypeName(*it)); return; }
+        if (!it->is_boolean()) { Error(at + "/" + std::string(key), "expected true or false, found " + JsonTypeName(*it)); return; }
         out = it->get<bool>();
     }
     const Json* Array(const Json& o, std::string_view key, const std::string& at, bool required) {
@@ -68,7 +70,7 @@ public:
             return nullptr;
         }
         if (!it->is_array()) {
-            Error(at + "/" + std::string(key), "expected an array, found " + detail::JsonTypeName(*it));
+            Error(at + "/" + std::string(key), "expected an array, found " + JsonTypeName(*it));
             return nullptr;
         }
         return &*it;
@@ -129,15 +131,15 @@ void ReadParameter(Reader& r, AnimatorController& c, const Json& p, const std::s
         switch (out.type) {
             case AnimatorParameterType::Float:
                 if (d.is_number()) out.defaultFloat = static_cast<float>(d.get<double>());
-                else r.Error(at + "/default", "a Float parameter needs a number, found " + detail::JsonTypeName(d));
+                else r.Error(at + "/default", "a Float parameter needs a number, found " + JsonTypeName(d));
                 break;
             case AnimatorParameterType::Int:
                 if (d.is_number_integer()) out.defaultInt = d.get<int>();
-                else r.Error(at + "/default", "an Int parameter needs an integer, found " + detail::JsonTypeName(d));
+                else r.Error(at + "/default", "an Int parameter needs an integer, found " + JsonTypeName(d));
                 break;
             case AnimatorParameterType::Bool:
                 if (d.is_boolean()) out.defaultBool = d.get<bool>();
-                else r.Error(at + "/default", "a Bool parameter needs true or false, found " + detail::JsonTypeName(d));
+                else r.Error(at + "/default", "a Bool parameter needs true or false, found " + JsonTypeName(d));
                 break;
             case AnimatorParameterType::Trigger:
                 r.Error(at + "/default", "a Trigger parameter has no default (it starts unset)");
@@ -216,7 +218,7 @@ void ReadEvent(Reader& r, const Json& j, const std::string& at, AnimatorEvent& o
         else if (a.is_number_integer()) out.argument = a.get<int>();
         else if (a.is_number()) out.argument = static_cast<float>(a.get<double>());
         else if (a.is_string()) out.argument = a.get<std::string>();
-        else r.Error(at + "/argument", "expected a boolean, number or string, found " + detail::JsonTypeName(a));
+        else r.Error(at + "/argument", "expected a boolean, number or string, found " + JsonTypeName(a));
     }
 }
 
@@ -334,19 +336,14 @@ std::unique_ptr<AnimatorController> AnimatorController::FromText(std::string_vie
     return FromJson(j, file, errors);
 }
 
-namespace {
-const bool k_loader = [] {
-    AssetDatabase::RegisterLoader("AnimatorController", [](const std::filesystem::path& file, const std::string& rel,
-                                                           std::vector<AssetError>& errors) -> std::unique_ptr<Asset> {
-        std::string text, error;
-        if (!ReadFile(file, text, &error)) {
-            errors.push_back({rel, "", error});
-            return nullptr;
-        }
-        return AnimatorController::FromText(text, rel, errors);
-    });
-    return true;
-}();
-}  // namespace
+std::unique_ptr<Asset> detail::LoadAnimatorControllerFile(const std::filesystem::path& file, const std::string& rel,
+                                                          std::vector<AssetError>& errors) {
+    std::string text, error;
+    if (!ReadFile(file, text, &error)) {
+        errors.push_back({rel, "", error});
+        return nullptr;
+    }
+    return AnimatorController::FromText(text, rel, errors);
+}
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/anim/ProceduralPose.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -222,7 +224,3 @@ void ProceduralPose::Apply(const Pose& p) {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT(engine::ProceduralPose, "ProceduralPose")
-static const bool k_proceduralPoseOrder =
-    (::engine::Registry::Get().SetExecutionOrder("ProceduralPose", engine::ProceduralPose::k_executionOrder), true);

@@ -12,7 +12,7 @@
 // Backflip, Hurt, Die, LedgeHang, LedgeClimb, PoleClimb, WallDrag, Swim. Any other pose is neutral.
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"

@@ -1,5 +1,7 @@
 #include "engine/assets/Asset.h"
 
+#include "engine/assets/AssetLoaders.h"
+
 #include "engine/assets/Schema.h"
 #include "engine/core/FileIO.h"
 
@@ -9,7 +11,14 @@ namespace engine {
 
 namespace {
 std::unordered_map<std::string, AssetDatabase::Loader>& Loaders() {
-    static std::unordered_map<std::string, AssetDatabase::Loader> m;
+    static std::unordered_map<std::string, AssetDatabase::Loader> m = {
+        {"Prefab", detail::LoadPrefabFile},
+        {"ExecutionOrder", detail::LoadExecutionOrderFile},
+        {"InputActions", detail::LoadInputActionsFile},
+        {"AnimatorController", detail::LoadAnimatorControllerFile},
+        {".wav", detail::LoadWavFile},
+        {".png", detail::LoadPngFile},
+    };
     return m;
 }
 

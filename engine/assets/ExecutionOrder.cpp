@@ -2,6 +2,7 @@
 // Lower numbers create, start and update first; classes not listed are 0.
 
 #include "engine/assets/Asset.h"
+#include "engine/assets/AssetLoaders.h"
 #include "engine/assets/Schema.h"
 #include "engine/core/FileIO.h"
 
@@ -13,8 +14,10 @@ namespace {
 
 class ExecutionOrderAsset final : public Asset {};
 
-std::unique_ptr<Asset> LoadExecutionOrder(const std::filesystem::path& file, const std::string& rel,
-                                          std::vector<AssetError>& errors) {
+}  // namespace
+
+std::unique_ptr<Asset> detail::LoadExecutionOrderFile(const std::filesystem::path& file, const std::string& rel,
+                                                      std::vector<AssetError>& errors) {
     std::string text, err;
     if (!ReadFile(file, text, &err)) { errors.push_back({rel, "", err}); return nullptr; }
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -36,7 +39,4 @@ std::unique_ptr<Asset> LoadExecutionOrder(const std::filesystem::path& file, con
     return std::make_unique<ExecutionOrderAsset>();
 }
 
-const bool k_registered = (AssetDatabase::RegisterLoader("ExecutionOrder", LoadExecutionOrder), true);
-
-}  // namespace
 }  // namespace engine

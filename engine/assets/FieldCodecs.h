@@ -24,12 +24,10 @@ class SceneObject;
 class Transform;
 class Component;
 
-// Enum names for authored fields: specialise with `static const std::vector<std::pair<const char*, E>>& entries()`.
-template <class E>
-struct EnumTraits;
+// "a string", "an array", ...: for messages about a value of the wrong kind.
+std::string JsonTypeName(const nlohmann::json& v);
 
 namespace detail {
-std::string JsonTypeName(const nlohmann::json& v);
 template <class E, class = void>
 struct HasEnumTraits : std::false_type {};
 template <class E>
@@ -57,7 +55,7 @@ template <>
 struct FieldCodec<bool> {
     static void Read(bool& out, const nlohmann::json& v, LoadContext& ctx) {
         if (v.is_boolean()) out = v.get<bool>();
-        else ctx.Error("expected true or false, found " + detail::JsonTypeName(v));
+        else ctx.Error("expected true or false, found " + JsonTypeName(v));
     }
 };
 
@@ -75,7 +73,7 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
         } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
             out = static_cast<I>(v.get<double>());
         } else {
-            ctx.Error("expected an integer, found " + detail::JsonTypeName(v));
+            ctx.Error("expected an integer, found " + JsonTypeName(v));
         }
     }
 };
@@ -84,7 +82,7 @@ template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static void Read(F& out, const nlohmann::json& v, LoadContext& ctx) {
         if (v.is_number()) out = static_cast<F>(v.get<double>());
-        else ctx.Error("expected a number, found " + detail::JsonTypeName(v));
+        else ctx.Error("expected a number, found " + JsonTypeName(v));
     }
 };
 
@@ -92,7 +90,7 @@ template <>
 struct FieldCodec<std::string> {
     static void Read(std::string& out, const nlohmann::json& v, LoadContext& ctx) {
         if (v.is_string()) out = v.get<std::string>();
-        else ctx.Error("expected a string, found " + detail::JsonTypeName(v));
+        else ctx.Error("expected a string, found " + JsonTypeName(v));
     }
 };
 
@@ -141,14 +139,14 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             }
         }
         if (v.is_number_integer()) out = static_cast<E>(v.get<int>());
-        else ctx.Error("expected an enum name or number, found " + detail::JsonTypeName(v));
+        else ctx.Error("expected an enum name or number, found " + JsonTypeName(v));
     }
 };
 
 template <class U>
 struct FieldCodec<std::vector<U>> {
     static void Read(std::vector<U>& out, const nlohmann::json& v, LoadContext& ctx) {
-        if (!v.is_array()) { ctx.Error("expected an array, found " + detail::JsonTypeName(v)); return; }
+        if (!v.is_array()) { ctx.Error("expected an array, found " + JsonTypeName(v)); return; }
         out.clear();
         out.resize(v.size());  // sized first: reference fix-ups point into the elements
         for (size_t i = 0; i < v.size(); ++i) {
@@ -176,7 +174,7 @@ struct FieldCodec<Ref<T>> {
     static void Read(Ref<T>& out, const nlohmann::json& v, LoadContext& ctx) {
         out.Reset();
         if (v.is_null()) return;
-        if (!v.is_string()) { ctx.Error("expected a reference string or null, found " + detail::JsonTypeName(v)); return; }
+        if (!v.is_string()) { ctx.Error("expected a reference string or null, found " + JsonTypeName(v)); return; }
         const std::string text = v.get<std::string>();
         if constexpr (std::is_base_of_v<Asset, T>) {
             if (!ctx.assets()) { ctx.Error("assets cannot be referenced here"); return; }
@@ -223,7 +221,7 @@ struct FieldCodec<Event<A...>> {
 template <class R>
 struct FieldCodec<R, std::enable_if_t<detail::HasDescribe<R>::value && !std::is_base_of_v<Object, R>>> {
     static void Read(R& out, const nlohmann::json& v, LoadContext& ctx) {
-        if (!v.is_object()) { ctx.Error("expected an object, found " + detail::JsonTypeName(v)); return; }
+        if (!v.is_object()) { ctx.Error("expected an object, found " + JsonTypeName(v)); return; }
         ReadFields(detail::RecordInfo<R>(), &out, v, ctx);
     }
 };

@@ -80,7 +80,7 @@ std::string Demangle(const char* name) {
 void ReadFields(const ClassInfo& info, void* self, const nlohmann::json& value, LoadContext& ctx,
                 std::initializer_list<std::string_view> reserved) {
     if (!value.is_object()) {
-        ctx.Error("expected an object, found " + detail::JsonTypeName(value));
+        ctx.Error("expected an object, found " + JsonTypeName(value));
         return;
     }
     for (auto it = value.begin(); it != value.end(); ++it) {
@@ -97,8 +97,6 @@ void ReadFields(const ClassInfo& info, void* self, const nlohmann::json& value, 
     }
 }
 
-namespace detail {
-
 std::string JsonTypeName(const nlohmann::json& v) {
     switch (v.type()) {
         case nlohmann::json::value_t::null: return "null";
@@ -113,6 +111,8 @@ std::string JsonTypeName(const nlohmann::json& v) {
     }
 }
 
+namespace detail {
+
 bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t maxCount, size_t& count) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -124,4 +124,5 @@ bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t max
 }
 
 }  // namespace detail
+
 }  // namespace engine

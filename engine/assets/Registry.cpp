@@ -1,5 +1,7 @@
 #include "engine/assets/Schema.h"
 
+#include "engine/assets/EngineClasses.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -7,6 +9,9 @@ namespace engine {
 
 Registry& Registry::Get() {
     static Registry r;
+    // The engine's classes from their one list; the game adds its own (RegisterGameClasses).
+    static const bool engineClasses = (RegisterEngineClasses(r), true);
+    (void)engineClasses;
     return r;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/assets/SceneLoader.h"
 
+#include "engine/assets/AssetLoaders.h"
+
 #include "engine/assets/Schema.h"
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
@@ -10,6 +12,10 @@
 #include <algorithm>
 
 namespace engine {
+
+Prefab::Prefab() : m_root(std::make_unique<nlohmann::json>()) {}
+Prefab::~Prefab() = default;
+void Prefab::SetRoot(nlohmann::json root) { *m_root = std::move(root); }
 
 namespace {
 
@@ -27,8 +33,6 @@ std::unique_ptr<Asset> LoadPrefab(const std::filesystem::path& file, const std::
     p->SetRoot(std::move(j["root"]));
     return p;
 }
-
-const bool k_prefabLoader = (AssetDatabase::RegisterLoader("Prefab", LoadPrefab), true);
 
 bool ReadVec3(const nlohmann::json& v, Vector3& out) {
     float f[3]; size_t n;
@@ -359,5 +363,11 @@ void SceneLoader::Validate(AssetDatabase& assets, const std::string& relPath, st
     }
     assets.Load(relPath, errors);
 }
+
+namespace detail {
+std::unique_ptr<Asset> LoadPrefabFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors) {
+    return LoadPrefab(file, rel, errors);
+}
+}  // namespace detail
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/LoadContext.h"
+#include "engine/assets/Prefab.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
@@ -28,15 +29,6 @@ namespace engine {
 class Scene;
 class SceneObject;
 class Transform;
-
-class Prefab : public Asset {
-public:
-    const nlohmann::json& root() const { return m_root; }
-    void SetRoot(nlohmann::json root) { m_root = std::move(root); }
-
-private:
-    nlohmann::json m_root;
-};
 
 class SceneLoader {
 public:
@@ -60,10 +52,5 @@ public:
     // Checks one asset file (scene, prefab or settings asset) by building it without activating anything.
     static void Validate(AssetDatabase& assets, const std::string& relPath, std::vector<AssetError>& errors);
 };
-
-// Run-time instantiation of a prefab into the active scene; creation and enable run at once, in
-// execution order. Errors (which `stride validate` reports ahead of time) go to the log.
-SceneObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
-SceneObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
 
 }  // namespace engine

@@ -3,13 +3,19 @@
 // events and named operations once. The scene loader, the validator, event bindings and delayed
 // calls all read that table.
 //
-//   static void Describe(engine::Schema<Checkpoint>& s) {
+// The header declares `static void Describe(engine::Schema<Checkpoint>& s);` (SchemaFwd.h is enough
+// there); the .cpp, which includes this file, defines it:
+//
+//   void Checkpoint::Describe(engine::Schema<Checkpoint>& s) {
 //       s.Field("respawn", &Checkpoint::respawn);
 //       s.Event("OnActivate", &Checkpoint::OnActivate);
 //       s.Operation("Activate", &Checkpoint::ActivateNow);
 //   }
-//   ENGINE_REGISTER_COMPONENT(Checkpoint, "Checkpoint")
+//
+// and the class is added once to its layer's list (engine/assets/EngineClasses.cpp,
+// game/GameClasses.cpp).
 
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 
@@ -98,9 +104,6 @@ private:
     ClassInfo* m_sceneObject = nullptr;
 };
 
-// Reading one JSON value into a field of type U; specialised in FieldCodecs.h.
-template <class U, class Enable = void>
-struct FieldCodec;
 
 template <class T>
 class Schema {
@@ -186,6 +189,7 @@ bool Registry::RegisterRecord(std::string name) {
 
 }  // namespace engine
 
+// Self-registration, for classes that live in one test or tool only: the product's classes are listed.
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 #define ENGINE_REGISTER_COMPONENT(Type, Name) \

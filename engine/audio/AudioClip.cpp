@@ -1,5 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/assets/AssetLoaders.h"
+
 #include "engine/core/FileIO.h"
 
 #include <cstring>
@@ -57,21 +59,16 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(std::vector<uint8_t> bytes, std::s
     return clip;
 }
 
-namespace {
-const bool k_wavLoader = [] {
-    AssetDatabase::RegisterLoader(".wav", [](const std::filesystem::path& file, const std::string& rel,
-                                             std::vector<AssetError>& errors) -> std::unique_ptr<Asset> {
-        std::string bytes, error;
-        if (!ReadFile(file, bytes, &error)) {
-            errors.push_back({rel, "", error});
-            return nullptr;
-        }
-        auto clip = AudioClip::FromWav(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
-        if (!clip) errors.push_back({rel, "", error});
-        return clip;
-    });
-    return true;
-}();
-}  // namespace
+std::unique_ptr<Asset> detail::LoadWavFile(const std::filesystem::path& file, const std::string& rel,
+                                           std::vector<AssetError>& errors) {
+    std::string bytes, error;
+    if (!ReadFile(file, bytes, &error)) {
+        errors.push_back({rel, "", error});
+        return nullptr;
+    }
+    auto clip = AudioClip::FromWav(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+    if (!clip) errors.push_back({rel, "", error});
+    return clip;
+}
 
 }  // namespace engine

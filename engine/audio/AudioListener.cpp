@@ -27,5 +27,3 @@ bool AudioListener::pause() { return g_pause; }
 void AudioListener::SetPause(bool paused) { g_pause = paused; }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT(engine::AudioListener, "AudioListener")

@@ -1,7 +1,7 @@
 #pragma once
 // Where the game is heard from (usually on the camera). `volume` is the master volume of everything.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -94,5 +96,3 @@ void AudioSource::Update() {
 }
 
 }  // namespace engine
-
-ENGINE_REGISTER_COMPONENT(engine::AudioSource, "AudioSource")

@@ -3,7 +3,7 @@
 // over it. The component holds the whole playing state (so headless runs and tests can read it); the
 // audio device, when there is one, mixes what the sources say they play.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"

@@ -1,5 +1,7 @@
 #include "engine/camera/CameraBrain.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -55,7 +57,5 @@ void CameraBrain::ManualUpdate() {
     const CameraState s = live->finalState();
     transform().SetPositionAndRotation(s.position, s.rotation);
 }
-
-ENGINE_REGISTER_COMPONENT(CameraBrain, "CameraBrain")
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 // frames the new target positions but spends no more damping time (after a cut it frames them exactly).
 // A switch of live camera is a cut.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/camera/CameraState.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"

@@ -1,5 +1,7 @@
 #include "engine/camera/CameraNoise.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 
@@ -59,7 +61,5 @@ void CameraNoise::Apply(CameraState& state) const {
     state.position += state.rotation * positionOffset();
     state.rotation = Quaternion::Normalize(state.rotation * Quaternion::Euler(rotationOffset()));
 }
-
-ENGINE_REGISTER_COMPONENT(CameraNoise, "CameraNoise")
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 // it; a frequency gain of 0 freezes the noise where it is. The wobble is added to the brain's output
 // only, so it never feeds back into the framing.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/camera/CameraState.h"
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"

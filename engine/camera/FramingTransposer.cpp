@@ -1,5 +1,7 @@
 #include "engine/camera/FramingTransposer.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/math/Mathf.h"
 
 namespace engine {
@@ -77,7 +79,5 @@ Vector3 FramingTransposer::Place(Vector3 previousPosition, Vector3 previousTarge
                        error.z * DampFraction(zDamping, dt)};
     return swung + rotation * move;
 }
-
-ENGINE_REGISTER_COMPONENT(FramingTransposer, "FramingTransposer")
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 //
 // The stage sits on the virtual camera's object and has no hooks of its own: the virtual camera calls it.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/camera/CameraState.h"
 #include "engine/core/Component.h"
 #include "engine/math/Quaternion.h"

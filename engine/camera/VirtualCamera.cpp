@@ -1,5 +1,7 @@
 #include "engine/camera/VirtualCamera.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
@@ -87,7 +89,5 @@ CameraState VirtualCamera::finalState() const {
     if (const CameraNoise* n = noise(); n && n->enabled()) n->Apply(s);
     return s;
 }
-
-ENGINE_REGISTER_COMPONENT(VirtualCamera, "VirtualCamera")
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 // target, or the object's own rotation. The framed pose is written back to this object's transform,
 // so the object shows where the view is (the noise is not).
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/camera/CameraNoise.h"
 #include "engine/camera/CameraState.h"
 #include "engine/camera/FramingTransposer.h"

@@ -18,8 +18,12 @@
 #include <limits>
 #include <system_error>
 
+// Both are set for this file only, so that a new version or build folder rebuilds one file.
 #ifndef STRIDE_VERSION
 #define STRIDE_VERSION "0.0.0"
+#endif
+#ifndef STRIDE_SOURCE_ASSET_DIR
+#define STRIDE_SOURCE_ASSET_DIR "assets"
 #endif
 
 namespace engine {
@@ -224,6 +228,17 @@ fs::path Application::DefaultDataPath() {
 }
 
 std::string Application::version() { return STRIDE_VERSION; }
+
+fs::path Application::DefaultAssetPath() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path dir = exe.parent_path();
+        for (const fs::path& candidate : {dir.parent_path() / "share" / "stride" / "assets", dir / "assets"})
+            if (fs::is_regular_file(candidate / "scenes" / "build.json", ec)) return candidate;
+    }
+    return fs::path(STRIDE_SOURCE_ASSET_DIR);
+}
 
 std::string Application::platform() { return "Linux"; }
 

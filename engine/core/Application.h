@@ -23,6 +23,9 @@ public:
     static std::filesystem::path DefaultDataPath();
 
     static std::string version();
+    // Where the shipped assets are when --assets is not given: beside an installed executable
+    // (<prefix>/bin/stride finds <prefix>/share/stride/assets), else the source tree it was built from.
+    static std::filesystem::path DefaultAssetPath();
     static std::string platform();  // "Linux"
 
     // Opens an http:// or https:// link with xdg-open, without a shell and without waiting for it.

@@ -1,5 +1,7 @@
 #include "engine/core/Runtime.h"
 
+#include "engine/core/Application.h"
+
 #include "engine/assets/Asset.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
@@ -30,7 +32,7 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     assert(!g_current && "one runtime at a time");
     g_current = this;
     detail::Clock() = detail::TimeState{};
-    m_assetRoot = m_options.assetRoot.empty() ? std::filesystem::path(STRIDE_DEFAULT_ASSET_DIR) : m_options.assetRoot;
+    m_assetRoot = m_options.assetRoot.empty() ? Application::DefaultAssetPath() : m_options.assetRoot;
     m_persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
     m_active = std::make_unique<Scene>("Untitled", -1);
     m_sequences = std::make_unique<SequenceRunner>();

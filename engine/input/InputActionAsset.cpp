@@ -1,5 +1,7 @@
 #include "engine/input/InputActionAsset.h"
 
+#include "engine/assets/AssetLoaders.h"
+
 #include "engine/assets/Schema.h"
 #include "engine/core/FileIO.h"
 #include "engine/input/InputSystem.h"
@@ -46,7 +48,7 @@ public:
     explicit Reader(LoadContext& ctx) : m_ctx(ctx) {}
 
     void Read(const json& doc, std::vector<InputAction>& actions, float& deadZone) {
-        if (!doc.is_object()) { m_ctx.Error("expected an object, found " + detail::JsonTypeName(doc)); return; }
+        if (!doc.is_object()) { m_ctx.Error("expected an object, found " + JsonTypeName(doc)); return; }
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             if (it.key() == "type" || it.key() == "actions") continue;
             LoadContext::Key k(m_ctx, it.key());
@@ -59,7 +61,7 @@ public:
             m_ctx.Error("expected \"actions\": [{\"name\": ..., \"kind\": ..., \"bindings\": [...]}]");
             return;
         }
-        if (!found->is_array()) { m_ctx.Error("expected an array, found " + detail::JsonTypeName(*found)); return; }
+        if (!found->is_array()) { m_ctx.Error("expected an array, found " + JsonTypeName(*found)); return; }
         for (size_t i = 0; i < found->size(); ++i) {
             LoadContext::Key ki(m_ctx, i);
             ReadAction((*found)[i], actions);
@@ -74,7 +76,7 @@ private:
     }
 
     void ReadAction(const json& a, std::vector<InputAction>& actions) {
-        if (!a.is_object()) { m_ctx.Error("expected an action object, found " + detail::JsonTypeName(a)); return; }
+        if (!a.is_object()) { m_ctx.Error("expected an action object, found " + JsonTypeName(a)); return; }
         std::string name;
         std::optional<InputActionKind> kind;
         bool duplicate = false;
@@ -105,7 +107,7 @@ private:
         if (auto b = a.find("bindings"); b != a.end()) {
             LoadContext::Key k(m_ctx, "bindings");
             if (!b->is_array()) {
-                m_ctx.Error("expected an array, found " + detail::JsonTypeName(*b));
+                m_ctx.Error("expected an array, found " + JsonTypeName(*b));
             } else {
                 for (size_t i = 0; i < b->size(); ++i) {
                     LoadContext::Key ki(m_ctx, i);
@@ -130,7 +132,7 @@ private:
     }
 
     bool ReadKey(const json& v, int16_t& out) {
-        if (!v.is_string()) { m_ctx.Error("expected a key name, found " + detail::JsonTypeName(v)); return false; }
+        if (!v.is_string()) { m_ctx.Error("expected a key name, found " + JsonTypeName(v)); return false; }
         auto key = Keyboard::FindKey(v.get<std::string>());
         if (!key) { m_ctx.Error(UnknownKey(v.get<std::string>())); return false; }
         out = static_cast<int16_t>(*key);
@@ -138,7 +140,7 @@ private:
     }
 
     bool ReadBinding(const json& b, std::optional<InputActionKind> kind, const std::string& action, InputBinding& out) {
-        if (!b.is_object()) { m_ctx.Error("expected a binding object, found " + detail::JsonTypeName(b)); return false; }
+        if (!b.is_object()) { m_ctx.Error("expected a binding object, found " + JsonTypeName(b)); return false; }
         static constexpr std::string_view k_sources[] = {"key", "composite", "mouse", "gamepad", "touch"};
         static constexpr std::string_view k_parts[] = {"up", "down", "left", "right"};
         auto listed = [](auto& list, const std::string& key) {
@@ -175,7 +177,7 @@ private:
         {
             const json& v = b[source];
             LoadContext::Key k(m_ctx, source);
-            if (!v.is_string()) { m_ctx.Error("expected a control name, found " + detail::JsonTypeName(v)); return false; }
+            if (!v.is_string()) { m_ctx.Error("expected a control name, found " + JsonTypeName(v)); return false; }
             const std::string name = v.get<std::string>();
             InputActionKind gives = InputActionKind::Button;
             if (source == "key") {
@@ -269,9 +271,12 @@ std::unique_ptr<Asset> LoadInputActions(const std::filesystem::path& file, const
     return InputActionAsset::Parse(text, rel, errors);
 }
 
-const bool k_registered = (AssetDatabase::RegisterLoader("InputActions", LoadInputActions), true);
-
 }  // namespace
+
+std::unique_ptr<Asset> detail::LoadInputActionsFile(const std::filesystem::path& file, const std::string& rel,
+                                                    std::vector<AssetError>& errors) {
+    return LoadInputActions(file, rel, errors);
+}
 
 std::unique_ptr<InputActionAsset> InputActionAsset::Parse(std::string_view jsonText, const std::string& file,
                                                           std::vector<AssetError>& errors) {

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(CharacterController, "CharacterController")
-
 namespace {
 
 using detail::ToBt;

@@ -10,12 +10,6 @@
 
 namespace engine {
 
-// The header-only collider classes register here with their base.
-ENGINE_REGISTER_ABSTRACT(Collider, "Collider")
-ENGINE_REGISTER_COMPONENT(BoxCollider, "BoxCollider")
-ENGINE_REGISTER_COMPONENT(SphereCollider, "SphereCollider")
-ENGINE_REGISTER_COMPONENT(CapsuleCollider, "CapsuleCollider")
-
 namespace {
 
 Vector3 Abs(Vector3 v) { return {Mathf::Abs(v.x), Mathf::Abs(v.y), Mathf::Abs(v.z)}; }

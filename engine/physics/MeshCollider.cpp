@@ -7,8 +7,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(MeshCollider, "MeshCollider")
-
 detail::ShapeDesc MeshCollider::shapeDesc() const {
     if (mesh != m_resolvedName) {
         m_resolvedName = mesh;

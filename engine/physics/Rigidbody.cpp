@@ -6,8 +6,6 @@
 
 namespace engine {
 
-ENGINE_REGISTER_COMPONENT(Rigidbody, "Rigidbody")
-
 using detail::FromBt;
 using detail::ToBt;
 

@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -71,7 +73,5 @@ Vector3 Camera::ScreenPointToDirection(Vector2 screen) const {
     const Vector3 d = t.forward() + t.right() * (ndcX * tanHalf * aspect()) + t.up() * (ndcY * tanHalf);
     return d.normalized();
 }
-
-ENGINE_REGISTER_COMPONENT(Camera, "Camera")
 
 }  // namespace engine

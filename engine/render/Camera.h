@@ -7,7 +7,7 @@
 // With "Skybox" the background is the sky of the scene's RenderSettings; with "SolidColor" it is
 // backgroundColor. The camera looks along its transform's forward (+Z), with its up as up.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"

@@ -1,5 +1,7 @@
 #include "engine/render/Light.h"
 
+#include "engine/assets/Schema.h"
+
 namespace engine {
 
 void Light::Describe(Schema<Light>& s) {
@@ -15,7 +17,5 @@ Light* Light::main() {
         if (l->isActiveAndEnabled() && (!first || l->instanceId() < first->instanceId())) first = l;
     return first;
 }
-
-ENGINE_REGISTER_COMPONENT(Light, "Light")
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 // The renderer uses the first enabled light; without one, a default sun from above and behind the
 // camera's usual view.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/render/ComponentSet.h"

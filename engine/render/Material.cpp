@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include "engine/assets/Schema.h"
+
 namespace engine {
 
 void Material::Describe(Schema<Material>& s) {
@@ -22,7 +24,5 @@ const MaterialProperties& Material::Default() {
     static const MaterialProperties k_default;
     return k_default;
 }
-
-ENGINE_REGISTER_ASSET(Material, "Material")
 
 }  // namespace engine

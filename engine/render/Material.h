@@ -8,7 +8,7 @@
 // changes every object that uses it; MeshRenderer::material() gives one object its own copy.
 
 #include "engine/assets/Asset.h"
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
 #include "engine/render/Texture.h"

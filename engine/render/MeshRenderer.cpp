@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Mathf.h"
@@ -15,7 +17,7 @@ std::string MeshNames() {
 }  // namespace
 
 void FieldCodec<MeshName>::Read(MeshName& out, const nlohmann::json& v, LoadContext& ctx) {
-    if (!v.is_string()) { ctx.Error("expected a mesh name, found " + detail::JsonTypeName(v)); return; }
+    if (!v.is_string()) { ctx.Error("expected a mesh name, found " + JsonTypeName(v)); return; }
     const std::string name = v.get<std::string>();
     const PrimitiveMesh* mesh = PrimitiveMesh::Find(name);
     if (!mesh) { ctx.Error("unknown mesh \"" + name + "\" (one of: " + MeshNames() + ")"); return; }
@@ -76,7 +78,5 @@ Bounds MeshRenderer::bounds() const {
     if (!m_mesh.mesh) return Bounds(transform().position(), Vector3::zero());
     return TransformBounds(m_mesh.mesh->bounds, transform().localToWorldMatrix());
 }
-
-ENGINE_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer")
 
 }  // namespace engine

@@ -7,7 +7,10 @@
 // "mesh" is one of Box, Sphere, Capsule, Cylinder, Plane, Quad (see PrimitiveMesh.h); "material" may be
 // null for plain white.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
+#include "engine/math/Matrix4x4.h"
+
+#include <nlohmann/json_fwd.hpp>
 #include "engine/core/Component.h"
 #include "engine/math/Bounds.h"
 #include "engine/physics/PrimitiveMesh.h"

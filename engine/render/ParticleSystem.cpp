@@ -1,5 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -35,7 +37,7 @@ void FieldCodec<FloatRange>::Read(FloatRange& out, const nlohmann::json& v, Load
     float f[2];
     size_t n;
     if (detail::ReadFloats(v, f, 2, 2, n)) out = FloatRange(f[0], f[1]);
-    else ctx.Error("expected a number or [min, max], found " + detail::JsonTypeName(v));
+    else ctx.Error("expected a number or [min, max], found " + JsonTypeName(v));
 }
 
 const std::vector<std::pair<const char*, SimulationSpace>>& EnumTraits<SimulationSpace>::entries() {
@@ -174,7 +176,5 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (!m_emitting && m_count == 0) m_playing = false;
 }
-
-ENGINE_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem")
 
 }  // namespace engine

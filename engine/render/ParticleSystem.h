@@ -13,7 +13,9 @@
 // shapeRadius. Each cycle of `duration` seconds starts with burstCount particles; rateOverTime adds
 // more per second while the system plays. A system that does not loop stops emitting after one cycle.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
+
+#include <nlohmann/json_fwd.hpp>
 #include "engine/core/Component.h"
 #include "engine/core/Time.h"
 #include "engine/math/Color.h"

@@ -1,5 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
+#include "engine/assets/Schema.h"
+
 namespace engine {
 
 const std::vector<std::pair<const char*, FogMode>>& EnumTraits<FogMode>::entries() {
@@ -35,7 +37,5 @@ const RenderEnvironment& RenderSettings::current() {
     if (RenderSettings* r = active()) return *r;
     return k_defaults;
 }
-
-ENGINE_REGISTER_COMPONENT(RenderSettings, "RenderSettings")
 
 }  // namespace engine

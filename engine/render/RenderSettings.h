@@ -8,7 +8,7 @@
 //
 // fogStart/EndDistance apply to Linear fog, fogDensity to Exponential and ExponentialSquared.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/render/ComponentSet.h"

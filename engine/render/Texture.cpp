@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include "engine/assets/AssetLoaders.h"
+
 #include "engine/core/FileIO.h"
 
 #include <stb/stb_image.h>
@@ -37,17 +39,12 @@ std::unique_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std
     return Create(w, h, std::move(rgba));
 }
 
-namespace {
-const bool k_pngLoader = [] {
-    AssetDatabase::RegisterLoader(".png", [](const std::filesystem::path& file, const std::string& rel,
-                                             std::vector<AssetError>& errors) -> std::unique_ptr<Asset> {
-        std::string error;
-        auto t = Texture::LoadPng(file, error);
-        if (!t) errors.push_back({rel, "", error});
-        return t;
-    });
-    return true;
-}();
-}  // namespace
+std::unique_ptr<Asset> detail::LoadPngFile(const std::filesystem::path& file, const std::string& rel,
+                                           std::vector<AssetError>& errors) {
+    std::string error;
+    auto t = Texture::LoadPng(file, error);
+    if (!t) errors.push_back({rel, "", error});
+    return t;
+}
 
 }  // namespace engine

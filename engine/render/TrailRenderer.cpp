@@ -1,5 +1,7 @@
 #include "engine/render/TrailRenderer.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
@@ -37,7 +39,5 @@ void TrailRenderer::Sample() {
     m_points[static_cast<size_t>((m_first + m_count) % k_capacity)] = Point{m_head, now};
     ++m_count;
 }
-
-ENGINE_REGISTER_COMPONENT(TrailRenderer, "TrailRenderer")
 
 }  // namespace engine

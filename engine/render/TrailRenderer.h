@@ -8,7 +8,7 @@
 //
 // With `emitting` off no new points are added; the ones already there age out.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"

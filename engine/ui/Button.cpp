@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/assets/Schema.h"
+
 namespace engine {
 
 void Button::Describe(Schema<Button>& s) {
@@ -19,7 +21,5 @@ Color Button::tint() const {
     if (!interactable) return disabledColor;
     return m_pressed ? pressedColor : normalColor;
 }
-
-ENGINE_REGISTER_COMPONENT(Button, "Button")
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 //
 //   {"type": "Button", "interactable": true, "onClick": [{"target": "#menu", "operation": "Open"}]}
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/math/Color.h"

@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Screen.h"
@@ -45,7 +47,5 @@ bool Canvas::isRootCanvas() const {
         if (Canvas* c = o->GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return false;
     return true;
 }
-
-ENGINE_REGISTER_COMPONENT(Canvas, "Canvas")
 
 }  // namespace engine

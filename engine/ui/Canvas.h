@@ -9,7 +9,7 @@
 // blend of width and height ratios (match 0 follows width, 1 height). A world canvas takes its size and
 // pivot from its own RectTransform, one canvas unit per world unit before the transform's scale.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/math/Vector2.h"
 #include "engine/render/ComponentSet.h"

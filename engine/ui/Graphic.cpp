@@ -1,7 +1,12 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/assets/Schema.h"
+
 namespace engine {
 
-ENGINE_REGISTER_ABSTRACT(Graphic, "Graphic")
+void Graphic::Describe(Schema<Graphic>& s) {
+    s.Field("color", &Graphic::color);
+    s.Field("raycastTarget", &Graphic::raycastTarget);
+}
 
 }  // namespace engine

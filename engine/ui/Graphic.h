@@ -1,7 +1,7 @@
 #pragma once
 // What UI elements that draw have in common: a colour and whether pointer presses stop at them.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 
@@ -12,10 +12,7 @@ public:
     Color color = Color::white();
     bool raycastTarget = true;
 
-    static void Describe(Schema<Graphic>& s) {
-        s.Field("color", &Graphic::color);
-        s.Field("raycastTarget", &Graphic::raycastTarget);
-    }
+    static void Describe(Schema<Graphic>& s);
 };
 
 }  // namespace engine

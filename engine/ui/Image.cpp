@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include "engine/assets/Schema.h"
+
 namespace engine {
 
 const std::vector<std::pair<const char*, FillOrigin>>& EnumTraits<FillOrigin>::entries() {
@@ -13,7 +15,5 @@ void Image::Describe(Schema<Image>& s) {
     s.Field("fillAmount", &Image::fillAmount);
     s.Field("fillOrigin", &Image::fillOrigin);
 }
-
-ENGINE_REGISTER_COMPONENT(Image, "Image")
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -62,7 +64,5 @@ Rect RectTransform::screenRect() const {
     const float s = canvas->scaleFactor();
     return {found.x * s, found.y * s, found.width * s, found.height * s};
 }
-
-ENGINE_REGISTER_COMPONENT(RectTransform, "RectTransform")
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 // apart it stretches with the parent and sizeDelta is added to the stretched size. The object's
 // Transform local scale (x, y) scales the element and its children about the pivot.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/math/Vector2.h"
 

@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include "engine/assets/Schema.h"
+
 namespace engine {
 
 const std::vector<std::pair<const char*, TextAnchor>>& EnumTraits<TextAnchor>::entries() {
@@ -28,7 +30,5 @@ void Text::Describe(Schema<Text>& s) {
     s.Field("outlineWidth", &Text::outlineWidth);
     s.Field("outlineColor", &Text::outlineColor);
 }
-
-ENGINE_REGISTER_COMPONENT(Text, "Text")
 
 }  // namespace engine

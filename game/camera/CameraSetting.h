@@ -2,16 +2,12 @@
 // What a camera zone sends to the follow camera: its distance and height, or, marked as default, a
 // request to go back to the camera's own defaults.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 
 struct CameraSetting {
     bool DefaultCameraSetting = true;  // the receiver restores its defaults and ignores the two values
     float cameraDistance = 16;
     float heightOffset = 1;
 
-    static void Describe(engine::Schema<CameraSetting>& s) {
-        s.Field("DefaultCameraSetting", &CameraSetting::DefaultCameraSetting);
-        s.Field("cameraDistance", &CameraSetting::cameraDistance);
-        s.Field("heightOffset", &CameraSetting::heightOffset);
-    }
+    static void Describe(engine::Schema<CameraSetting>& s);
 };

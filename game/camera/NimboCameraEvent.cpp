@@ -1,5 +1,7 @@
 #include "game/camera/NimboCameraEvent.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Log.h"
 
 void NimboCameraEvent::InvokeEvent(CameraSetting camSetting) {
@@ -10,4 +12,7 @@ void NimboCameraEvent::InvokeEvent(CameraSetting camSetting) {
     CameraEvent.Invoke(camSetting);
 }
 
-ENGINE_REGISTER_ASSET(NimboCameraEvent, "NimboCameraEvent")
+void NimboCameraEvent::Describe(engine::Schema<NimboCameraEvent>& s) {
+    s.Event("CameraEvent", &NimboCameraEvent::CameraEvent);
+    s.Field("Description", &NimboCameraEvent::Description);
+}

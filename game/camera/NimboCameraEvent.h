@@ -7,7 +7,7 @@
 #include "game/camera/CameraSetting.h"
 
 #include "engine/assets/Asset.h"
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 
 #include <string>
@@ -17,10 +17,7 @@ public:
     engine::Event<CameraSetting> CameraEvent;
     std::string Description = "Events description";  // a note for designers
 
-    static void Describe(engine::Schema<NimboCameraEvent>& s) {
-        s.Event("CameraEvent", &NimboCameraEvent::CameraEvent);
-        s.Field("Description", &NimboCameraEvent::Description);
-    }
+    static void Describe(engine::Schema<NimboCameraEvent>& s);
 
     // Raises CameraEvent; with nobody listening it only says so in the log.
     void InvokeEvent(CameraSetting camSetting);

@@ -1,5 +1,7 @@
 #include "game/camera/OnAreaDetection.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Log.h"
 
 void OnAreaDetection::InvokeCameraEvent(CameraSetting camSetting) {
@@ -10,4 +12,7 @@ void OnAreaDetection::InvokeCameraEvent(CameraSetting camSetting) {
     CameraEvent.Invoke(camSetting);
 }
 
-ENGINE_REGISTER_ASSET(OnAreaDetection, "OnAreaDetection")
+void OnAreaDetection::Describe(engine::Schema<OnAreaDetection>& s) {
+    s.Base<NimboCameraEvent>();
+    s.Event("CameraEvent", &OnAreaDetection::CameraEvent);
+}

@@ -7,17 +7,14 @@
 #include "game/camera/CameraSetting.h"
 #include "game/camera/NimboCameraEvent.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 
 class OnAreaDetection : public NimboCameraEvent {
 public:
     engine::Event<CameraSetting> CameraEvent;
 
-    static void Describe(engine::Schema<OnAreaDetection>& s) {
-        s.Base<NimboCameraEvent>();
-        s.Event("CameraEvent", &OnAreaDetection::CameraEvent);
-    }
+    static void Describe(engine::Schema<OnAreaDetection>& s);
 
     // Raises this asset's CameraEvent; with nobody listening it only says so in the log.
     void InvokeCameraEvent(CameraSetting camSetting);

@@ -1,5 +1,7 @@
 #include "game/camera/PlayerCamera.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/PlayerInputManager.h"
 
 #include "engine/core/Log.h"
@@ -214,7 +216,5 @@ float PlayerCamera::ClampAngle(float angle, float min, float max) {
     if (angle > 360) angle -= 360;
     return engine::Mathf::Clamp(angle, min, max);
 }
-
-ENGINE_REGISTER_COMPONENT(PlayerCamera, "PlayerCamera")
 
 }  // namespace KESTRELBAY::StrideKit

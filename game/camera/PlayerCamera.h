@@ -14,7 +14,7 @@
 #include "game/camera/OnAreaDetection.h"
 #include "game/player/Player.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/FramingTransposer.h"
 #include "engine/camera/VirtualCamera.h"

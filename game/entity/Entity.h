@@ -152,7 +152,7 @@ public:
 
     virtual void InitializeController() {
         engine::CharacterController* c = GetComponent<engine::CharacterController>();
-        if (!c) c = &sceneObject().AddComponent<engine::CharacterController>();
+        if (!c) c = &sceneObject().template AddComponent<engine::CharacterController>();
         c->skinWidth = 0.005f;
         c->minMoveDistance = 0;
         m_controller.Reset(c);

@@ -1,7 +1,7 @@
 #pragma once
 // Authored ground events of an entity.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 
 namespace KESTRELBAY::StrideKit {
@@ -10,10 +10,7 @@ struct EntityEvents {
     engine::Event<> OnGroundEnter;
     engine::Event<> OnGroundExit;
 
-    static void Describe(engine::Schema<EntityEvents>& s) {
-        s.Event("OnGroundEnter", &EntityEvents::OnGroundEnter);
-        s.Event("OnGroundExit", &EntityEvents::OnGroundExit);
-    }
+    static void Describe(engine::Schema<EntityEvents>& s);
 };
 
 }  // namespace KESTRELBAY::StrideKit

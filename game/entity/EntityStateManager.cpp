@@ -1,8 +1,13 @@
 #include "game/entity/EntityStateManager.h"
 
+#include "engine/assets/Schema.h"
+
 namespace KESTRELBAY::StrideKit {
 
-// Abstract: scenes add a concrete manager; the base class name reaches it in prefab overrides.
-ENGINE_REGISTER_ABSTRACT(EntityStateManager<>, "EntityStateManager")
+void EntityStateManagerEvents::Describe(engine::Schema<EntityStateManagerEvents>& s) {
+    s.Event("onChange", &EntityStateManagerEvents::onChange);
+    s.Event("onEnter", &EntityStateManagerEvents::onEnter);
+    s.Event("onExit", &EntityStateManagerEvents::onExit);
+}
 
 }  // namespace KESTRELBAY::StrideKit

@@ -8,7 +8,7 @@
 #include "game/entity/EntityState.h"
 #include "game/entity/StateClassRegistry.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
@@ -29,11 +29,7 @@ struct EntityStateManagerEvents {
     engine::Event<StateType> onEnter;
     engine::Event<StateType> onExit;
 
-    static void Describe(engine::Schema<EntityStateManagerEvents>& s) {
-        s.Event("onChange", &EntityStateManagerEvents::onChange);
-        s.Event("onEnter", &EntityStateManagerEvents::onEnter);
-        s.Event("onExit", &EntityStateManagerEvents::onExit);
-    }
+    static void Describe(engine::Schema<EntityStateManagerEvents>& s);
 };
 
 template <class T = void>

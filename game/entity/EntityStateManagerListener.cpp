@@ -1,5 +1,7 @@
 #include "game/entity/EntityStateManagerListener.h"
 
+#include "engine/assets/Schema.h"
+
 #include <algorithm>
 
 namespace KESTRELBAY::StrideKit {
@@ -9,8 +11,6 @@ void EntityStateManagerListener::Describe(engine::Schema<EntityStateManagerListe
     s.Event("onExit", &EntityStateManagerListener::onExit);
     s.Field("states", &EntityStateManagerListener::states);
 }
-
-ENGINE_REGISTER_COMPONENT(EntityStateManagerListener, "EntityStateManagerListener")
 
 void EntityStateManagerListener::Start() {
     if (!m_manager) m_manager = GetComponentInParent<EntityStateManager<>>();

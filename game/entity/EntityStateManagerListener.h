@@ -5,7 +5,7 @@
 #include "game/entity/EntityStateManager.h"
 #include "game/entity/StateClassRegistry.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/entity/EntityStats.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 
 #include <type_traits>

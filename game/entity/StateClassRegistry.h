@@ -2,9 +2,10 @@
 // State classes by name: the class identity handed around in state events (StateType), and the
 // per-entity registry of factories that builds authored state lists.
 //
-// A state class registers once, in its .cpp, inside namespace KESTRELBAY::StrideKit:
-//   STRIDEKIT_REGISTER_STATE(WalkPlayerState)
-// and is then authored as "KESTRELBAY.StrideKit.WalkPlayerState".
+// A state class is listed once in game/GameClasses.cpp:
+//   RegisterStateClass<WalkPlayerState>("WalkPlayerState");
+// and is then authored as "KESTRELBAY.StrideKit.WalkPlayerState". (STRIDEKIT_REGISTER_STATE registers a
+// class from a static initialiser, for states that live in one test only.)
 
 #include <map>
 #include <memory>

@@ -1,13 +1,13 @@
 #include "game/flow/Game.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/flow/GameSaver.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 #include <algorithm>
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Game, "Game")
 
 namespace KESTRELBAY::StrideKit {
 
@@ -199,6 +199,19 @@ GameData GameData::Create(const std::string& modeName) {
         engine::Log::Error("creating save data for " + modeName + " without a Game: no levels, no retries");
     }
     return data;
+}
+
+void Game::Describe(engine::Schema<Game>& s) {
+    s.Event("OnRetriesSet", &Game::OnRetriesSet);
+    s.Event("OnSavingRequested", &Game::OnSavingRequested);
+    s.Field("CurrentMode", &Game::CurrentMode);
+    s.Field("initialRetries", &Game::initialRetries);
+    s.Field("modeLevelsData", &Game::modeLevelsData);
+    s.Field("CurrentLevelNumber", &Game::CurrentLevelNumber);
+    s.Operation("RequestSaving", &Game::RequestSaving);
+    s.Operation("RequestUnlockMode", &Game::RequestUnlockMode);
+    s.Operation("UnlockNextLevel", &Game::UnlockNextLevel);
+    s.Operation("UnlockLevelBySceneName", &Game::UnlockLevelBySceneName);
 }
 
 }  // namespace KESTRELBAY::StrideKit

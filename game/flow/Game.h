@@ -10,7 +10,7 @@
 #include "game/flow/Modes.h"
 #include "game/misc/Singleton.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 
 #include <optional>
@@ -31,18 +31,7 @@ public:
     int TotalCollectedCoins = 0;
     bool ModeStatus = false;  // lock state handed to new slots; the loaded slot's isThisModeLocked
 
-    static void Describe(engine::Schema<Game>& s) {
-        s.Event("OnRetriesSet", &Game::OnRetriesSet);
-        s.Event("OnSavingRequested", &Game::OnSavingRequested);
-        s.Field("CurrentMode", &Game::CurrentMode);
-        s.Field("initialRetries", &Game::initialRetries);
-        s.Field("modeLevelsData", &Game::modeLevelsData);
-        s.Field("CurrentLevelNumber", &Game::CurrentLevelNumber);
-        s.Operation("RequestSaving", &Game::RequestSaving);
-        s.Operation("RequestUnlockMode", &Game::RequestUnlockMode);
-        s.Operation("UnlockNextLevel", &Game::UnlockNextLevel);
-        s.Operation("UnlockLevelBySceneName", &Game::UnlockLevelBySceneName);
-    }
+    static void Describe(engine::Schema<Game>& s);
 
     // The level list of the current mode (an empty list when the mode has none authored).
     std::vector<GameLevel>& Currentlevels();

@@ -4,9 +4,11 @@
 
 #include "game/flow/LevelData.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Object.h"
 #include "engine/render/Texture.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <vector>
@@ -26,16 +28,7 @@ public:
     float time = 0;             // best completion time in seconds, 0 = none yet
     StarFlags stars = NewStars();
 
-    static void Describe(engine::Schema<GameLevel>& s) {
-        s.Field("locked", &GameLevel::locked);
-        s.Field("scene", &GameLevel::scene);
-        s.Field("name", &GameLevel::name);
-        s.Field("LevelNumber", &GameLevel::LevelNumber);
-        s.Field("image", &GameLevel::image);
-        s.Field("coins", &GameLevel::coins);
-        s.Field("time", &GameLevel::time);
-        s.Field("stars", &GameLevel::stars);
-    }
+    static void Describe(engine::Schema<GameLevel>& s);
 
     virtual ~GameLevel() = default;
 
@@ -53,24 +46,5 @@ public:
 // Star flags are authored as a list of three true/false.
 template <>
 struct engine::FieldCodec<KESTRELBAY::StrideKit::StarFlags> {
-    static void Read(KESTRELBAY::StrideKit::StarFlags& out, const nlohmann::json& v, LoadContext& ctx) {
-        if (!v.is_array()) {
-            ctx.Error("expected an array of true/false, found " + detail::JsonTypeName(v));
-            return;
-        }
-        auto flags = std::make_shared<std::vector<bool>>();
-        for (const auto& f : v) {
-            if (!f.is_boolean()) {
-                ctx.Error("expected an array of true/false");
-                return;
-            }
-            flags->push_back(f.get<bool>());
-        }
-        // Every level has exactly three stars; the score indexes them without a bound.
-        if (flags->size() != static_cast<size_t>(KESTRELBAY::StrideKit::k_starsPerLevel))
-            ctx.Error("expected " + std::to_string(KESTRELBAY::StrideKit::k_starsPerLevel) + " true/false flags, found " +
-                      std::to_string(flags->size()));
-        flags->resize(static_cast<size_t>(KESTRELBAY::StrideKit::k_starsPerLevel), false);
-        out = std::move(flags);
-    }
+    static void Read(KESTRELBAY::StrideKit::StarFlags& out, const nlohmann::json& v, LoadContext& ctx);
 };

@@ -1,13 +1,13 @@
 #include "game/flow/GameLevelManager.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/flow/Game.h"
 #include "game/flow/IReference.h"
 #include "game/flow/LevelAnalytics.h"
 #include "game/player/Player.h"
 
 #include "engine/core/Log.h"
-
-ENGINE_REGISTER_COMPONENT(GameLevelManager, "GameLevelManager")
 
 using KESTRELBAY::StrideKit::Game;
 using KESTRELBAY::StrideKit::Player;
@@ -90,4 +90,14 @@ bool GameLevelManager::IsLevelToUnlock() const {
     const int next = currentLevelNumber + 1;
     if (next < 0 || static_cast<std::size_t>(next) >= levels.size()) return false;
     return levels[static_cast<std::size_t>(next)].locked;
+}
+
+void GameLevelManager::Describe(engine::Schema<GameLevelManager>& s) {
+    s.Field("currentLevelNumber", &GameLevelManager::currentLevelNumber);
+    s.Field("currentModeNumber", &GameLevelManager::currentModeNumber);
+    s.Field("Modes", &GameLevelManager::Modes);
+    s.Field("activateFromScene", &GameLevelManager::activateFromScene);
+    s.Field("player", &GameLevelManager::player);
+    s.Field("currentPlayer", &GameLevelManager::currentPlayer);
+    s.Field("playerObject", &GameLevelManager::playerObject);
 }

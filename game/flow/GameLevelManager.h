@@ -6,7 +6,7 @@
 #include "game/flow/ModeLevel.h"
 #include "game/misc/Singleton.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Sequence.h"
@@ -23,15 +23,7 @@ public:
     engine::Ref<engine::SceneObject> currentPlayer;  // the player in use
     engine::Ref<GenericObject> playerObject;         // holds the player template
 
-    static void Describe(engine::Schema<GameLevelManager>& s) {
-        s.Field("currentLevelNumber", &GameLevelManager::currentLevelNumber);
-        s.Field("currentModeNumber", &GameLevelManager::currentModeNumber);
-        s.Field("Modes", &GameLevelManager::Modes);
-        s.Field("activateFromScene", &GameLevelManager::activateFromScene);
-        s.Field("player", &GameLevelManager::player);
-        s.Field("currentPlayer", &GameLevelManager::currentPlayer);
-        s.Field("playerObject", &GameLevelManager::playerObject);
-    }
+    static void Describe(engine::Schema<GameLevelManager>& s);
 
     // True when the level after currentLevelNumber exists in the current mode and is locked.
     bool IsLevelToUnlock() const;

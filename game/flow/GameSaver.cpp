@@ -1,5 +1,7 @@
 #include "game/flow/GameSaver.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/flow/GameDataJson.h"
 #include "game/flow/NrbfFormat.h"
 
@@ -195,5 +197,3 @@ void GameSaver::DeletePlayerPrefs(int index) {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::GameSaver, "GameSaver")

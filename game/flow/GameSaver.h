@@ -12,7 +12,7 @@
 #include "game/flow/GameData.h"
 #include "game/misc/Singleton.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 
 #include <array>
 #include <filesystem>

@@ -1,3 +1,7 @@
 #include "game/flow/GenericObject.h"
 
-ENGINE_REGISTER_ASSET(GenericObject, "GenericObject")
+#include "engine/assets/Schema.h"
+
+void GenericObject::Describe(engine::Schema<GenericObject>& s) {
+    s.Field("MyObject", &GenericObject::MyObject);
+}

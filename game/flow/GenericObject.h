@@ -3,13 +3,13 @@
 // scene's own player is not used.
 
 #include "engine/assets/Asset.h"
-#include "engine/assets/Schema.h"
-#include "engine/assets/SceneLoader.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Object.h"
 
 class GenericObject : public engine::Asset {
 public:
     engine::Ref<engine::Prefab> MyObject;
 
-    static void Describe(engine::Schema<GenericObject>& s) { s.Field("MyObject", &GenericObject::MyObject); }
+    static void Describe(engine::Schema<GenericObject>& s);
 };

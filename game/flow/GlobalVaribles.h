@@ -3,7 +3,7 @@
 // fields are declared for authoring only; the ones that operations use are marked.
 
 #include "engine/assets/Asset.h"
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 
 enum class GameState : int { Pause = 0, Fail = 1, Complete = 2, Home = 3, GamePlay = 4 };
 enum class BtnFlow : int { Nil = 0, Restart = 1, Home = 2, Next = 3 };
@@ -32,24 +32,7 @@ public:
     bool IsTutorial = false;
     int VersionCode = 0;
 
-    static void Describe(engine::Schema<GlobalVaribles>& s) {
-        s.Field("_quality", &GlobalVaribles::_quality);
-        s.Field("adTry", &GlobalVaribles::adTry);
-        s.Field("rewardNumber", &GlobalVaribles::rewardNumber);
-        s.Field("Scene", &GlobalVaribles::Scene);
-        s.Field("isFirstSession", &GlobalVaribles::isFirstSession);
-        s.Field("gameState", &GlobalVaribles::gameState);
-        s.Field("btnFlow", &GlobalVaribles::btnFlow);
-        s.Field("ActiveScene", &GlobalVaribles::ActiveScene);
-        s.Field("BackTry", &GlobalVaribles::BackTry);
-        s.Field("loadingad", &GlobalVaribles::loadingad);
-        s.Field("weather", &GlobalVaribles::weather);
-        s.Field("Mode", &GlobalVaribles::Mode);
-        s.Field("_mode", &GlobalVaribles::_mode);
-        s.Field("CurrentLevel", &GlobalVaribles::CurrentLevel);
-        s.Field("IsTutorial", &GlobalVaribles::IsTutorial);
-        s.Field("VersionCode", &GlobalVaribles::VersionCode);
-    }
+    static void Describe(engine::Schema<GlobalVaribles>& s);
 };
 
 template <>

@@ -4,8 +4,6 @@
 
 #include "engine/core/Runtime.h"
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Level, "Level")
-
 namespace KESTRELBAY::StrideKit {
 
 Player* Level::player() {

@@ -1,9 +1,9 @@
 #include "game/flow/LevelController.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/flow/LevelOutcomeStubs.h"
 #include "game/flow/LevelScore.h"
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::LevelController, "LevelController")
 
 namespace KESTRELBAY::StrideKit {
 
@@ -36,6 +36,21 @@ void LevelController::StarsAnimations() {
         if (!decoration) continue;
         decoration->SetActive(i < stars->size() && (*stars)[i]);
     }
+}
+
+void LevelController::Describe(engine::Schema<LevelController>& s) {
+    s.Field("starsAnimations", &LevelController::starsAnimations);
+    s.Operation("Finish", &LevelController::Finish);
+    s.Operation("Exit", &LevelController::Exit);
+    s.Operation("ExitToLevelSelection", &LevelController::ExitToLevelSelection);
+    s.Operation("SkipLevel", &LevelController::SkipLevel);
+    s.Operation("Respawn", &LevelController::Respawn);
+    s.Operation("Restart", &LevelController::Restart);
+    s.Operation("AddCoins", &LevelController::AddCoins);
+    s.Operation("CollectStar", &LevelController::CollectStar);
+    s.Operation("ConsolidateScore", &LevelController::ConsolidateScore);
+    s.Operation("Pause", &LevelController::Pause);
+    s.Operation("StarsAnimations", &LevelController::StarsAnimations);
 }
 
 }  // namespace KESTRELBAY::StrideKit

@@ -2,7 +2,7 @@
 // The one target that UI buttons, authored events and collectables call; it reaches the level's
 // singletons at call time and keeps no state besides the star decorations.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -16,20 +16,7 @@ public:
     // One decoration per star, shown for collected stars.
     std::vector<engine::Ref<engine::SceneObject>> starsAnimations = std::vector<engine::Ref<engine::SceneObject>>(3);
 
-    static void Describe(engine::Schema<LevelController>& s) {
-        s.Field("starsAnimations", &LevelController::starsAnimations);
-        s.Operation("Finish", &LevelController::Finish);
-        s.Operation("Exit", &LevelController::Exit);
-        s.Operation("ExitToLevelSelection", &LevelController::ExitToLevelSelection);
-        s.Operation("SkipLevel", &LevelController::SkipLevel);
-        s.Operation("Respawn", &LevelController::Respawn);
-        s.Operation("Restart", &LevelController::Restart);
-        s.Operation("AddCoins", &LevelController::AddCoins);
-        s.Operation("CollectStar", &LevelController::CollectStar);
-        s.Operation("ConsolidateScore", &LevelController::ConsolidateScore);
-        s.Operation("Pause", &LevelController::Pause);
-        s.Operation("StarsAnimations", &LevelController::StarsAnimations);
-    }
+    static void Describe(engine::Schema<LevelController>& s);
 
     virtual void Finish();
     virtual void Exit();

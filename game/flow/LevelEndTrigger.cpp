@@ -1,10 +1,10 @@
 #include "game/flow/LevelEndTrigger.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/misc/GameTags.h"
 
 #include "engine/core/SceneObject.h"
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::LevelEndTrigger, "LevelEndTrigger")
 
 namespace KESTRELBAY::StrideKit {
 
@@ -17,6 +17,11 @@ void LevelEndTrigger::OnTriggerEnter(engine::Collider& other) {
     if (once && m_triggered) return;
     m_triggered = true;
     onEnter.Invoke();
+}
+
+void LevelEndTrigger::Describe(engine::Schema<LevelEndTrigger>& s) {
+    s.Event("onEnter", &LevelEndTrigger::onEnter);
+    s.Field("once", &LevelEndTrigger::once);
 }
 
 }  // namespace KESTRELBAY::StrideKit

@@ -2,7 +2,7 @@
 // The end of a course: a trigger volume that raises onEnter when the player walks in. Authored
 // listeners decide what that means (the level controller's Finish, as a rule).
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/physics/Collider.h"
@@ -14,10 +14,7 @@ public:
     engine::Event<> onEnter;  // the player entered
     bool once = true;         // only the first entry counts
 
-    static void Describe(engine::Schema<LevelEndTrigger>& s) {
-        s.Event("onEnter", &LevelEndTrigger::onEnter);
-        s.Field("once", &LevelEndTrigger::once);
-    }
+    static void Describe(engine::Schema<LevelEndTrigger>& s);
 
     bool triggered() const { return m_triggered; }
 

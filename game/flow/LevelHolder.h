@@ -13,10 +13,7 @@ public:
     Modes CurrentMode = TUTORIAL;
     std::vector<Levels> levels;
 
-    static void Describe(engine::Schema<LevelHolder>& s) {
-        s.Field("CurrentMode", &LevelHolder::CurrentMode);
-        s.Field("levels", &LevelHolder::levels);
-    }
+    static void Describe(engine::Schema<LevelHolder>& s);
 
     // Null when the number is not listed or its object is gone.
     engine::SceneObject* GetCurrentLevel(int levelNumber) const;

@@ -1,3 +1,7 @@
 #include "game/flow/LevelReference.h"
 
-ENGINE_REGISTER_COMPONENT(LevelReference, "LevelReference")
+#include "engine/assets/Schema.h"
+
+void LevelReference::Describe(engine::Schema<LevelReference>& s) {
+    s.Field("playerTransform", &LevelReference::playerTransform);
+}

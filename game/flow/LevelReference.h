@@ -3,16 +3,14 @@
 
 #include "game/flow/IReference.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
 class LevelReference : public engine::Component, public IReference {
 public:
-    static void Describe(engine::Schema<LevelReference>& s) {
-        s.Field("playerTransform", &LevelReference::playerTransform);
-    }
+    static void Describe(engine::Schema<LevelReference>& s);
 
     engine::Transform* TransformReference() const override { return playerTransform.get(); }
 

@@ -1,11 +1,11 @@
 #include "game/flow/LevelScore.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::LevelScore, "LevelScore")
 
 namespace KESTRELBAY::StrideKit {
 
@@ -57,6 +57,16 @@ void LevelScore::Update() {
 void LevelScore::OnDisable() {
     if (m_referenceListener) Player::playerReference.RemoveListener(m_referenceListener);
     m_referenceListener = 0;
+}
+
+void LevelScore::Describe(engine::Schema<LevelScore>& s) {
+    s.Event("OnCoinsSet", &LevelScore::OnCoinsSet);
+    s.Event("OnStarsSet", &LevelScore::OnStarsSet);
+    s.Event("OnScoreLoaded", &LevelScore::OnScoreLoaded);
+    s.Field("stopTime", &LevelScore::stopTime);
+    s.Operation("Reset", &LevelScore::Reset);
+    s.Operation("CollectStar", &LevelScore::CollectStar);
+    s.Operation("Consolidate", &LevelScore::Consolidate);
 }
 
 }  // namespace KESTRELBAY::StrideKit

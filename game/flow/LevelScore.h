@@ -7,7 +7,7 @@
 #include "game/flow/LevelData.h"
 #include "game/misc/Singleton.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -24,15 +24,7 @@ public:
 
     bool stopTime = true;  // while set, the run clock does not advance
 
-    static void Describe(engine::Schema<LevelScore>& s) {
-        s.Event("OnCoinsSet", &LevelScore::OnCoinsSet);
-        s.Event("OnStarsSet", &LevelScore::OnStarsSet);
-        s.Event("OnScoreLoaded", &LevelScore::OnScoreLoaded);
-        s.Field("stopTime", &LevelScore::stopTime);
-        s.Operation("Reset", &LevelScore::Reset);
-        s.Operation("CollectStar", &LevelScore::CollectStar);
-        s.Operation("Consolidate", &LevelScore::Consolidate);
-    }
+    static void Describe(engine::Schema<LevelScore>& s);
 
     // Seconds played in this run.
     float time() const { return m_time; }

@@ -1,5 +1,7 @@
 #include "game/flow/LevelStarter.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/flow/Game.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelOutcomeStubs.h"
@@ -8,8 +10,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterController.h"
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::LevelStarter, "LevelStarter")
 
 namespace KESTRELBAY::StrideKit {
 
@@ -40,6 +40,12 @@ void LevelStarter::StartRoutine() {
     if (player) LevelOutcomes::WatchPlayer(*player);
     OnStart.Invoke();
     if (gamePlayUI) gamePlayUI->SetActive(true);
+}
+
+void LevelStarter::Describe(engine::Schema<LevelStarter>& s) {
+    s.Event("OnStart", &LevelStarter::OnStart);
+    s.Field("enablePlayerDelay", &LevelStarter::enablePlayerDelay);
+    s.Field("gamePlayUI", &LevelStarter::gamePlayUI);
 }
 
 }  // namespace KESTRELBAY::StrideKit

@@ -3,7 +3,7 @@
 
 #include "game/misc/Singleton.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -17,11 +17,7 @@ public:
     float enablePlayerDelay = 1;       // authored; the start does not wait on it
     engine::Ref<engine::SceneObject> gamePlayUI;  // the in-play UI group; optional
 
-    static void Describe(engine::Schema<LevelStarter>& s) {
-        s.Event("OnStart", &LevelStarter::OnStart);
-        s.Field("enablePlayerDelay", &LevelStarter::enablePlayerDelay);
-        s.Field("gamePlayUI", &LevelStarter::gamePlayUI);
-    }
+    static void Describe(engine::Schema<LevelStarter>& s);
 
 protected:
     void Start() override;

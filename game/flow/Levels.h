@@ -1,7 +1,7 @@
 #pragma once
 // One level object of the gameplay scene, as listed per mode.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
 
@@ -12,8 +12,5 @@ public:
     std::string LevelName = "Level ";       // label for authoring
     engine::Ref<engine::SceneObject> Level;  // the level's root object
 
-    static void Describe(engine::Schema<Levels>& s) {
-        s.Field("LevelName", &Levels::LevelName);
-        s.Field("Level", &Levels::Level);
-    }
+    static void Describe(engine::Schema<Levels>& s);
 };

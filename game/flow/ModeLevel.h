@@ -11,10 +11,7 @@ public:
     Modes CurrentMode = TUTORIAL;  // descriptive: lookups go by position
     std::vector<Levels> levels;
 
-    static void Describe(engine::Schema<ModeLevel>& s) {
-        s.Field("CurrentMode", &ModeLevel::CurrentMode);
-        s.Field("levels", &ModeLevel::levels);
-    }
+    static void Describe(engine::Schema<ModeLevel>& s);
 
     // Null when the number is not listed or its object is gone.
     engine::SceneObject* GetCurrentLevel(int levelNumber) const;

@@ -11,8 +11,5 @@ public:
     Modes CurrentMode = TUTORIAL;  // descriptive: lookups go by list position
     std::vector<KESTRELBAY::StrideKit::GameLevel> levels;
 
-    static void Describe(engine::Schema<ModeLevelData>& s) {
-        s.Field("CurrentMode", &ModeLevelData::CurrentMode);
-        s.Field("levels", &ModeLevelData::levels);
-    }
+    static void Describe(engine::Schema<ModeLevelData>& s);
 };

@@ -2,7 +2,7 @@
 // The game modes. Mode n is save slot n; the text of a value is stored in slots and begins the level
 // analytics event names.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 
 #include <optional>
 #include <string>

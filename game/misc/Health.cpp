@@ -1,5 +1,7 @@
 #include "game/misc/Health.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Time.h"
 
 #include <algorithm>
@@ -39,6 +41,17 @@ void Health::Store(long long value) {
     onChange.Invoke();
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void Health::Describe(engine::Schema<Health>& s) {
+    s.Field("initial", &Health::initial);
+    s.Field("isFixedAmount", &Health::isFixedAmount);
+    s.Field("max", &Health::max);
+    s.Field("coolDown", &Health::coolDown);
+    s.Event("onChange", &Health::onChange);
+    s.Event("onDamage", &Health::onDamage);
+    s.Operation("Set", &Health::Set);
+    s.Operation("Increase", &Health::Increase);
+    s.Operation("Damage", &Health::Damage);
+    s.Operation("Reset", &Health::Reset);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Health, "Health")
+}  // namespace KESTRELBAY::StrideKit

@@ -2,7 +2,7 @@
 // Hit points of a character (the player, an enemy), with an optional cap and a cool-down after each
 // accepted hit during which further damage is ignored. The HUD shows it; hit flashes listen to it.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 
@@ -20,18 +20,7 @@ public:
     engine::Event<> onChange;    // after every stored value
     engine::Event<> onDamage;    // after each accepted hit, following its onChange
 
-    static void Describe(engine::Schema<Health>& s) {
-        s.Field("initial", &Health::initial);
-        s.Field("isFixedAmount", &Health::isFixedAmount);
-        s.Field("max", &Health::max);
-        s.Field("coolDown", &Health::coolDown);
-        s.Event("onChange", &Health::onChange);
-        s.Event("onDamage", &Health::onDamage);
-        s.Operation("Set", &Health::Set);
-        s.Operation("Increase", &Health::Increase);
-        s.Operation("Damage", &Health::Damage);
-        s.Operation("Reset", &Health::Reset);
-    }
+    static void Describe(engine::Schema<Health>& s);
 
     int current() const { return m_currentHealth; }
 

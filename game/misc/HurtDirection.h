@@ -2,7 +2,7 @@
 // Knock-back direction passed with damage: UP knocks the player along world +X and up, every other value
 // backwards and up.
 
-#include "engine/assets/FieldCodecs.h"
+#include "engine/assets/SchemaFwd.h"
 
 #include <utility>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "game/misc/SceneLink.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -28,6 +30,11 @@ void SceneLink::Load() {
     engine::Runtime::Current().sceneManager().LoadScene(scene);
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void SceneLink::Describe(engine::Schema<SceneLink>& s) {
+    s.Field("scene", &SceneLink::scene);
+    s.Field("delay", &SceneLink::delay);
+    s.Field("key", &SceneLink::key);
+    s.Operation("Load", &SceneLink::Load);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::SceneLink, "SceneLink")
+}  // namespace KESTRELBAY::StrideKit

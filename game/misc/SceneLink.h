@@ -3,7 +3,7 @@
 // event calls Load (a menu button), or when `key` is pressed. The title and menu scenes use it until the
 // full loading screen and level screens take over.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/input/Keyboard.h"
 
@@ -18,12 +18,7 @@ public:
     float delay = -1;   // seconds before it opens by itself; negative: only when asked
     std::string key;    // keyboard key by its binding-file name ("Space", "Return"); empty: none
 
-    static void Describe(engine::Schema<SceneLink>& s) {
-        s.Field("scene", &SceneLink::scene);
-        s.Field("delay", &SceneLink::delay);
-        s.Field("key", &SceneLink::key);
-        s.Operation("Load", &SceneLink::Load);
-    }
+    static void Describe(engine::Schema<SceneLink>& s);
 
     void Load();
 

@@ -5,5 +5,3 @@
 #include "engine/core/Transform.h"
 
 void Spinner::Update() { transform().Rotate(degreesPerSecond * engine::Time::deltaTime()); }
-
-ENGINE_REGISTER_COMPONENT(Spinner, "Spinner")

@@ -1,5 +1,7 @@
 #include "game/objects/Breakable.h"
 
+#include "engine/assets/Schema.h"
+
 namespace KESTRELBAY::StrideKit {
 
 void Breakable::Start() {
@@ -18,6 +20,11 @@ void Breakable::Break() {
     OnBreak.Invoke();
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void Breakable::Describe(engine::Schema<Breakable>& s) {
+    s.Field("display", &Breakable::display);
+    s.Field("clip", &Breakable::clip);
+    s.Event("OnBreak", &Breakable::OnBreak);
+    s.Operation("Break", &Breakable::Break);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Breakable, "Breakable")
+}  // namespace KESTRELBAY::StrideKit

@@ -2,7 +2,7 @@
 // An object that can be broken once (a crate, a glass pane): its visible part disappears, its collider
 // switches off and it plays a sound. Hitboxes break it; authored events may too.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
@@ -19,12 +19,7 @@ public:
     engine::Ref<engine::AudioClip> clip;       // played when broken
     engine::Event<> OnBreak;
 
-    static void Describe(engine::Schema<Breakable>& s) {
-        s.Field("display", &Breakable::display);
-        s.Field("clip", &Breakable::clip);
-        s.Event("OnBreak", &Breakable::OnBreak);
-        s.Operation("Break", &Breakable::Break);
-    }
+    static void Describe(engine::Schema<Breakable>& s);
 
     bool broken() const { return m_broken; }
 

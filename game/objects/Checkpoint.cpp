@@ -1,5 +1,7 @@
 #include "game/objects/Checkpoint.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/misc/GameTags.h"
 #include "game/player/Player.h"
 
@@ -37,5 +39,3 @@ void Checkpoint::Activate(Player& player) {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Checkpoint, "Checkpoint")

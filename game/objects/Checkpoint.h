@@ -2,7 +2,7 @@
 // A checkpoint: the first time the player passes it, the player's respawn point moves to `respawn`.
 // It works once per level run.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"

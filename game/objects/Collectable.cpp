@@ -201,5 +201,3 @@ void Collectable::Vanish() {
 void Collectable::DestroyObj() { engine::Destroy(&sceneObject()); }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Collectable, "Collectable")

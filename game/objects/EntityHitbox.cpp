@@ -1,5 +1,7 @@
 #include "game/objects/EntityHitbox.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/math/Mathf.h"
 
 namespace KESTRELBAY::StrideKit {
@@ -55,6 +57,16 @@ void EntityHitbox::HandlePushBack() {
     m_entity->velocity.z = back.z * speed;
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void EntityHitbox::Describe(engine::Schema<EntityHitbox>& s) {
+    s.Field("breakObjects", &EntityHitbox::breakObjects);
+    s.Field("damage", &EntityHitbox::damage);
+    s.Field("rebound", &EntityHitbox::rebound);
+    s.Field("reboundMinForce", &EntityHitbox::reboundMinForce);
+    s.Field("reboundMaxForce", &EntityHitbox::reboundMaxForce);
+    s.Field("pushBack", &EntityHitbox::pushBack);
+    s.Field("pushBackMinMagnitude", &EntityHitbox::pushBackMinMagnitude);
+    s.Field("pushBackMaxMagnitude", &EntityHitbox::pushBackMaxMagnitude);
+    s.Field("m_entity", &EntityHitbox::m_entity);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::EntityHitbox, "EntityHitbox")
+}  // namespace KESTRELBAY::StrideKit

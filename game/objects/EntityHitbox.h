@@ -6,7 +6,7 @@
 #include "game/entity/Entity.h"
 #include "game/objects/Breakable.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/physics/Collider.h"
 
@@ -25,17 +25,7 @@ public:
     // The owner; without one authored, the nearest entity on this object or above it.
     engine::Ref<Entity<>> m_entity;
 
-    static void Describe(engine::Schema<EntityHitbox>& s) {
-        s.Field("breakObjects", &EntityHitbox::breakObjects);
-        s.Field("damage", &EntityHitbox::damage);
-        s.Field("rebound", &EntityHitbox::rebound);
-        s.Field("reboundMinForce", &EntityHitbox::reboundMinForce);
-        s.Field("reboundMaxForce", &EntityHitbox::reboundMaxForce);
-        s.Field("pushBack", &EntityHitbox::pushBack);
-        s.Field("pushBackMinMagnitude", &EntityHitbox::pushBackMinMagnitude);
-        s.Field("pushBackMaxMagnitude", &EntityHitbox::pushBackMaxMagnitude);
-        s.Field("m_entity", &EntityHitbox::m_entity);
-    }
+    static void Describe(engine::Schema<EntityHitbox>& s);
 
     Entity<>* entity() const { return m_entity.get(); }
     engine::Collider* collider() const { return m_collider.get(); }

@@ -1,5 +1,7 @@
 #include "game/objects/Flash.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 
@@ -36,6 +38,11 @@ void Flash::SetAlpha(float alpha) {
     image->color.a = alpha;
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void Flash::Describe(engine::Schema<Flash>& s) {
+    s.Field("duration", &Flash::duration);
+    s.Field("fadeDuration", &Flash::fadeDuration);
+    s.Field("image", &Flash::image);
+    s.Operation("Trigger", static_cast<void (Flash::*)()>(&Flash::Trigger));
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Flash, "Flash")
+}  // namespace KESTRELBAY::StrideKit

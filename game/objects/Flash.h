@@ -4,7 +4,7 @@
 
 #include "game/misc/Singleton.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Sequence.h"
 #include "engine/ui/Image.h"
 
@@ -16,12 +16,7 @@ public:
     float fadeDuration = 0.5f;  // fading out, s
     engine::Ref<engine::Image> image;  // the overlay; its colour is authored, its alpha driven here
 
-    static void Describe(engine::Schema<Flash>& s) {
-        s.Field("duration", &Flash::duration);
-        s.Field("fadeDuration", &Flash::fadeDuration);
-        s.Field("image", &Flash::image);
-        s.Operation("Trigger", static_cast<void (Flash::*)()>(&Flash::Trigger));
-    }
+    static void Describe(engine::Schema<Flash>& s);
 
     void Trigger();
     // Restarts a running flash at opaque.

@@ -1,5 +1,7 @@
 #include "game/objects/Hazard.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/misc/GameTags.h"
 #include "game/player/Player.h"
 
@@ -54,5 +56,3 @@ void Hazard::ApplyDamageWithDelay() {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Hazard, "Hazard")

@@ -3,7 +3,7 @@
 // contact report, a trigger hazard on every physics step the player stays inside. After each hit it
 // switches its collider off for a second, so it neither hurts nor blocks in that time.
 
-#include "engine/assets/Schema.h"  // before HurtDirection.h, whose field codec needs the registry
+#include "engine/assets/SchemaFwd.h"  // before HurtDirection.h, whose field codec needs the registry
 
 #include "game/entity/IEntityContact.h"
 #include "game/misc/HurtDirection.h"

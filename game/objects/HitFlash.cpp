@@ -1,5 +1,7 @@
 #include "game/objects/HitFlash.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 
@@ -45,6 +47,11 @@ void HitFlash::OnDisable() {
         if (renderers[i]) renderers[i]->material().color = m_baseColors[i];
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void HitFlash::Describe(engine::Schema<HitFlash>& s) {
+    s.Field("renderers", &HitFlash::renderers);
+    s.Field("flashColor", &HitFlash::flashColor);
+    s.Field("flashDuration", &HitFlash::flashDuration);
+    s.Operation("Flash", &HitFlash::Flash);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::HitFlash, "HitFlash")
+}  // namespace KESTRELBAY::StrideKit

@@ -5,7 +5,7 @@
 
 #include "game/misc/Health.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
 #include "engine/math/Color.h"
@@ -22,12 +22,7 @@ public:
     engine::Color flashColor = engine::Color::red();           // tint at the start of the flash
     float flashDuration = 0.5f;                                 // s, to fade back to the mesh's colour
 
-    static void Describe(engine::Schema<HitFlash>& s) {
-        s.Field("renderers", &HitFlash::renderers);
-        s.Field("flashColor", &HitFlash::flashColor);
-        s.Field("flashDuration", &HitFlash::flashDuration);
-        s.Operation("Flash", &HitFlash::Flash);
-    }
+    static void Describe(engine::Schema<HitFlash>& s);
 
     // Restarts the flash on every renderer.
     virtual void Flash();

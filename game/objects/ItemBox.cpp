@@ -1,5 +1,7 @@
 #include "game/objects/ItemBox.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 
 #include "engine/math/Mathf.h"
@@ -48,6 +50,13 @@ void ItemBox::Disable() {
     onDisable.Invoke();
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void ItemBox::Describe(engine::Schema<ItemBox>& s) {
+    s.Field("collectables", &ItemBox::collectables);
+    s.Field("itemBoxRenderer", &ItemBox::itemBoxRenderer);
+    s.Field("emptyItemBoxMaterial", &ItemBox::emptyItemBoxMaterial);
+    s.Event("onCollect", &ItemBox::onCollect);
+    s.Event("onDisable", &ItemBox::onDisable);
+    s.Operation("Disable", &ItemBox::Disable);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::ItemBox, "ItemBox")
+}  // namespace KESTRELBAY::StrideKit

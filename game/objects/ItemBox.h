@@ -6,7 +6,7 @@
 #include "game/entity/IEntityContact.h"
 #include "game/objects/Collectable.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/physics/BoxCollider.h"
@@ -27,14 +27,7 @@ public:
     engine::Event<> onCollect;                           // each time an item is handed out
     engine::Event<> onDisable;                           // once, when the box becomes empty
 
-    static void Describe(engine::Schema<ItemBox>& s) {
-        s.Field("collectables", &ItemBox::collectables);
-        s.Field("itemBoxRenderer", &ItemBox::itemBoxRenderer);
-        s.Field("emptyItemBoxMaterial", &ItemBox::emptyItemBoxMaterial);
-        s.Event("onCollect", &ItemBox::onCollect);
-        s.Event("onDisable", &ItemBox::onDisable);
-        s.Operation("Disable", &ItemBox::Disable);
-    }
+    static void Describe(engine::Schema<ItemBox>& s);
 
     int index() const { return m_index; }
     bool isEnabled() const { return m_enabled; }

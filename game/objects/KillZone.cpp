@@ -1,5 +1,7 @@
 #include "game/objects/KillZone.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/misc/GameTags.h"
 #include "game/player/Player.h"
 
@@ -21,6 +23,8 @@ void KillZone::OnTriggerEnter(engine::Collider& other) {
     // until then it is skipped, as it is in a scene without one.
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void KillZone::Describe(engine::Schema<KillZone>& s) {
+    (void)s;
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::KillZone, "KillZone")
+}  // namespace KESTRELBAY::StrideKit

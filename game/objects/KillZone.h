@@ -1,7 +1,7 @@
 #pragma once
 // A volume that kills the player outright on entry (a pit, deep water), whatever its health.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/physics/Collider.h"
 
@@ -12,7 +12,7 @@ public:
     static constexpr float k_shakeIntensity = 6.0f;
     static constexpr float k_shakeTime = 0.3f;
 
-    static void Describe(engine::Schema<KillZone>& s) { (void)s; }
+    static void Describe(engine::Schema<KillZone>& s);
 
     void OnTriggerEnter(engine::Collider& other) override;
 

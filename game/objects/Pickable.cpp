@@ -1,5 +1,7 @@
 #include "game/objects/Pickable.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/entity/Entity.h"
 #include "game/misc/GameTags.h"
 
@@ -123,5 +125,3 @@ void Pickable::OnEntityContact(Entity<>& entity) {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Pickable, "Pickable")

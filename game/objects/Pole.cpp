@@ -1,5 +1,7 @@
 #include "game/objects/Pole.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/misc/GameTags.h"
 
 #include "engine/core/SceneObject.h"
@@ -37,6 +39,8 @@ engine::Vector3 Pole::ClampPointToPoleHeight(engine::Vector3 point, float offset
     return point;
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void Pole::Describe(engine::Schema<Pole>& s) {
+    (void)s;
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Pole, "Pole")
+}  // namespace KESTRELBAY::StrideKit

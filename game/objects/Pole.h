@@ -2,7 +2,7 @@
 // A pole the player grabs and climbs. The climbing state keeps the player at its grab distance from the
 // axis and within the pole's height; the pole's capsule collider gives both.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
@@ -12,7 +12,7 @@ namespace KESTRELBAY::StrideKit {
 
 class Pole : public engine::Component {
 public:
-    static void Describe(engine::Schema<Pole>& s) { (void)s; }
+    static void Describe(engine::Schema<Pole>& s);
 
     // The capsule collider on the same object, found at creation.
     engine::CapsuleCollider* collider() const { return m_collider.get(); }

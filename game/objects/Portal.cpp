@@ -1,5 +1,7 @@
 #include "game/objects/Portal.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/camera/PlayerCamera.h"
 #include "game/objects/Flash.h"
 #include "game/player/Player.h"
@@ -41,6 +43,11 @@ void Portal::OnTriggerEnter(engine::Collider& other) {
     if (m_audio && teleportClip) m_audio->PlayOneShot(teleportClip.get());
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void Portal::Describe(engine::Schema<Portal>& s) {
+    s.Field("useFlash", &Portal::useFlash);
+    s.Field("exit", &Portal::exit);
+    s.Field("exitOffset", &Portal::exitOffset);
+    s.Field("teleportClip", &Portal::teleportClip);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Portal, "Portal")
+}  // namespace KESTRELBAY::StrideKit

@@ -2,7 +2,7 @@
 // One end of a portal pair: a player entering its trigger comes out of `exit`, at the same height above
 // the exit's base, a little in front of it, facing the way it was steering, at the same lateral speed.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
@@ -20,12 +20,7 @@ public:
     float exitOffset = 1;       // how far in front of this portal, as an exit, the player is put
     engine::Ref<engine::AudioClip> teleportClip;
 
-    static void Describe(engine::Schema<Portal>& s) {
-        s.Field("useFlash", &Portal::useFlash);
-        s.Field("exit", &Portal::exit);
-        s.Field("exitOffset", &Portal::exitOffset);
-        s.Field("teleportClip", &Portal::teleportClip);
-    }
+    static void Describe(engine::Schema<Portal>& s);
 
     engine::Vector3 position() const { return transform().position(); }
     engine::Vector3 forward() const { return transform().forward(); }

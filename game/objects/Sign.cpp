@@ -1,5 +1,7 @@
 #include "game/objects/Sign.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/misc/GameTags.h"
 
 #include "engine/core/SceneObject.h"
@@ -80,6 +82,16 @@ engine::Sequence Sign::Scale(engine::Vector3 from, engine::Vector3 to) {
     m_scaling = 0;
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void Sign::Describe(engine::Schema<Sign>& s) {
+    s.Field("text", &Sign::text);
+    s.Field("viewAngle", &Sign::viewAngle);
+    s.Field("canvas", &Sign::canvas);
+    s.Field("uiText", &Sign::uiText);
+    s.Field("scaleDuration", &Sign::scaleDuration);
+    s.Event("onShow", &Sign::onShow);
+    s.Event("onHide", &Sign::onHide);
+    s.Operation("Show", &Sign::Show);
+    s.Operation("Hide", &Sign::Hide);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Sign, "Sign")
+}  // namespace KESTRELBAY::StrideKit

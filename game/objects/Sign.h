@@ -2,7 +2,7 @@
 // A sign that pops up a world-space text panel while the player stands in front of it, facing it with
 // the camera looking at its face, and pops it down when the player leaves or turns round.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Sequence.h"
@@ -26,17 +26,7 @@ public:
     engine::Event<> onShow;
     engine::Event<> onHide;
 
-    static void Describe(engine::Schema<Sign>& s) {
-        s.Field("text", &Sign::text);
-        s.Field("viewAngle", &Sign::viewAngle);
-        s.Field("canvas", &Sign::canvas);
-        s.Field("uiText", &Sign::uiText);
-        s.Field("scaleDuration", &Sign::scaleDuration);
-        s.Event("onShow", &Sign::onShow);
-        s.Event("onHide", &Sign::onHide);
-        s.Operation("Show", &Sign::Show);
-        s.Operation("Hide", &Sign::Hide);
-    }
+    static void Describe(engine::Schema<Sign>& s);
 
     bool showing() const { return m_showing; }
 

@@ -1,5 +1,7 @@
 #include "game/objects/Spring.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/entity/StateClassRegistry.h"
 #include "game/misc/GameTags.h"
 #include "game/player/Player.h"
@@ -42,6 +44,9 @@ void Spring::ApplyForce(Player& player) {
     player.SetVerticalVelocity(engine::Vector3::up() * force);
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void Spring::Describe(engine::Schema<Spring>& s) {
+    s.Field("force", &Spring::force);
+    s.Field("clip", &Spring::clip);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Spring, "Spring")
+}  // namespace KESTRELBAY::StrideKit

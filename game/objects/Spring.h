@@ -4,7 +4,7 @@
 
 #include "game/entity/IEntityContact.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
@@ -19,10 +19,7 @@ public:
     float force = 25;  // upward speed given to the player, units/s
     engine::Ref<engine::AudioClip> clip;
 
-    static void Describe(engine::Schema<Spring>& s) {
-        s.Field("force", &Spring::force);
-        s.Field("clip", &Spring::clip);
-    }
+    static void Describe(engine::Schema<Spring>& s);
 
     void OnEntityContact(Entity<void>& entity) override;
     // Launches only a player that is not already moving up.

@@ -1,5 +1,7 @@
 #include "game/objects/Star.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/flow/LevelScore.h"
 #include "game/misc/GameTags.h"
 
@@ -38,5 +40,3 @@ void Star::OnTriggerEnter(engine::Collider& other) {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Star, "Star")

@@ -1,5 +1,7 @@
 #include "game/player/Player.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/misc/GameTags.h"
 #include "game/objects/Pickable.h"
 #include "game/objects/Pole.h"
@@ -467,5 +469,3 @@ bool Player::ContainsNamedState(std::string_view qualifiedName) const {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::Player, "Player")

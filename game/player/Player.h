@@ -15,7 +15,7 @@
 #include "game/player/PlayerStats.h"
 #include "game/player/PlayerStatsManager.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Transform.h"

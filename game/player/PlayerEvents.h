@@ -1,7 +1,7 @@
 #pragma once
 // The player's events, authored on the player and raised after the change they announce.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Event.h"
 
 namespace KESTRELBAY::StrideKit {
@@ -22,22 +22,7 @@ struct PlayerEvents {
     engine::Event<> OnAirDive;
     engine::Event<> OnBackflip;
 
-    static void Describe(engine::Schema<PlayerEvents>& s) {
-        s.Event("OnJump", &PlayerEvents::OnJump);
-        s.Event("OnHurt", &PlayerEvents::OnHurt);
-        s.Event("OnDie", &PlayerEvents::OnDie);
-        s.Event("OnSpin", &PlayerEvents::OnSpin);
-        s.Event("OnPickUp", &PlayerEvents::OnPickUp);
-        s.Event("OnThrow", &PlayerEvents::OnThrow);
-        s.Event("OnStompStarted", &PlayerEvents::OnStompStarted);
-        s.Event("OnStompFalling", &PlayerEvents::OnStompFalling);
-        s.Event("OnStompLanding", &PlayerEvents::OnStompLanding);
-        s.Event("OnStompEnding", &PlayerEvents::OnStompEnding);
-        s.Event("OnLedgeGrabbed", &PlayerEvents::OnLedgeGrabbed);
-        s.Event("OnLedgeClimbing", &PlayerEvents::OnLedgeClimbing);
-        s.Event("OnAirDive", &PlayerEvents::OnAirDive);
-        s.Event("OnBackflip", &PlayerEvents::OnBackflip);
-    }
+    static void Describe(engine::Schema<PlayerEvents>& s);
 };
 
 }  // namespace KESTRELBAY::StrideKit

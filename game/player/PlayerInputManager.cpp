@@ -1,5 +1,7 @@
 #include "game/player/PlayerInputManager.h"
 
+#include "engine/assets/Schema.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -127,6 +129,9 @@ void PlayerInputManager::OnDisable() {
     if (actions) actions->Disable();
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void PlayerInputManager::Describe(engine::Schema<PlayerInputManager>& s) {
+    s.Field("actions", &PlayerInputManager::actions);
+    s.Field("isPlatformer", &PlayerInputManager::isPlatformer);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerInputManager, "PlayerInputManager")
+}  // namespace KESTRELBAY::StrideKit

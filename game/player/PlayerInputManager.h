@@ -5,7 +5,7 @@
 //
 // Only the stick's horizontal axis moves the player, and it drives world Z: the course is a lane.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/math/Vector2.h"
@@ -27,10 +27,7 @@ public:
     // Movement stays in world axes instead of turning with the camera.
     bool isPlatformer = false;
 
-    static void Describe(engine::Schema<PlayerInputManager>& s) {
-        s.Field("actions", &PlayerInputManager::actions);
-        s.Field("isPlatformer", &PlayerInputManager::isPlatformer);
-    }
+    static void Describe(engine::Schema<PlayerInputManager>& s);
 
     virtual void CacheActions();
 

@@ -1,3 +1,14 @@
 #include "game/player/PlayerStateManager.h"
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerStateManager, "PlayerStateManager")
+#include "game/entity/ClassTypeName.h"
+
+#include "engine/assets/Schema.h"
+
+namespace KESTRELBAY::StrideKit {
+
+void PlayerStateManager::Describe(engine::Schema<PlayerStateManager>& s) {
+    s.Base<EntityStateManager<>>();
+    StateNamesField(s, "states", &PlayerStateManager::states, ClassTypeName(StateType::Of<PlayerState>()));
+}
+
+}  // namespace KESTRELBAY::StrideKit

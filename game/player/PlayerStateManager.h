@@ -2,12 +2,11 @@
 // The player's state machine, built from the authored list of state class names
 // ("KESTRELBAY.StrideKit.IdlePlayerState", ...); a state's position in the list is its index.
 
-#include "game/entity/ClassTypeName.h"
 #include "game/entity/EntityStateManager.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerState.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 
 #include <string>
 #include <vector>
@@ -18,10 +17,7 @@ class PlayerStateManager : public EntityStateManager<Player> {
 public:
     std::vector<std::string> states;
 
-    static void Describe(engine::Schema<PlayerStateManager>& s) {
-        s.Base<EntityStateManager<>>();
-        StateNamesField(s, "states", &PlayerStateManager::states, ClassTypeName(StateType::Of<PlayerState>()));
-    }
+    static void Describe(engine::Schema<PlayerStateManager>& s);
 
 protected:
     StateList GetStateList() override { return EntityState<Player>::CreateListFromStringArray(states); }

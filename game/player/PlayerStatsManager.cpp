@@ -1,3 +1,12 @@
 #include "game/player/PlayerStatsManager.h"
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerStatsManager, "PlayerStatsManager")
+#include "engine/assets/Schema.h"
+
+namespace KESTRELBAY::StrideKit {
+
+void PlayerStatsManager::Describe(engine::Schema<PlayerStatsManager>& s) {
+    EntityStatsManager<PlayerStats>::Describe(s);
+    s.Operation("Change", &PlayerStatsManager::Change);
+}
+
+}  // namespace KESTRELBAY::StrideKit

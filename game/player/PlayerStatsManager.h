@@ -5,16 +5,13 @@
 #include "game/entity/EntityStatsManager.h"
 #include "game/player/PlayerStats.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 
 namespace KESTRELBAY::StrideKit {
 
 class PlayerStatsManager : public EntityStatsManager<PlayerStats> {
 public:
-    static void Describe(engine::Schema<PlayerStatsManager>& s) {
-        EntityStatsManager<PlayerStats>::Describe(s);
-        s.Operation("Change", &PlayerStatsManager::Change);
-    }
+    static void Describe(engine::Schema<PlayerStatsManager>& s);
 };
 
 }  // namespace KESTRELBAY::StrideKit

@@ -1,5 +1,7 @@
 #include "game/presentation/PlayerAnimator.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 #include "game/player/PlayerStateManager.h"
 
@@ -88,6 +90,10 @@ void PlayerAnimator::HandleAnimatorParameters() {
 
 void PlayerAnimator::LateUpdate() { HandleAnimatorParameters(); }
 
-}  // namespace KESTRELBAY::StrideKit
+void PlayerAnimator::ForcedTransition::Describe(engine::Schema<PlayerAnimator::ForcedTransition>& s) {
+    s.Field("fromStateId", &PlayerAnimator::ForcedTransition::fromStateId);
+    s.Field("animationLayer", &PlayerAnimator::ForcedTransition::animationLayer);
+    s.Field("toAnimationClip", &PlayerAnimator::ForcedTransition::toAnimationClip);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerAnimator, "PlayerAnimator")
+}  // namespace KESTRELBAY::StrideKit

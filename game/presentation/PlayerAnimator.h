@@ -4,7 +4,7 @@
 // animation forced at once. The graph itself is authored with the model.
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -23,11 +23,7 @@ public:
         int animationLayer = 0;
         std::string toAnimationClip;  // the animator state to play
 
-        static void Describe(engine::Schema<ForcedTransition>& s) {
-            s.Field("fromStateId", &ForcedTransition::fromStateId);
-            s.Field("animationLayer", &ForcedTransition::animationLayer);
-            s.Field("toAnimationClip", &ForcedTransition::toAnimationClip);
-        }
+        static void Describe(engine::Schema<ForcedTransition>& s);
     };
 
     engine::Ref<engine::Animator> animator;

@@ -1,5 +1,7 @@
 #include "game/presentation/PlayerAudio.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 
 #include "engine/core/SceneObject.h"
@@ -72,5 +74,3 @@ void PlayerAudio::PlayOnce(engine::AudioClip* clip) {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerAudio, "PlayerAudio")

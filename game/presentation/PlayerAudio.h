@@ -2,7 +2,7 @@
 // The player's action sounds: each player event plays its clip (or a random one of its list) on the
 // audio source of the player's object.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"

@@ -1,5 +1,7 @@
 #include "game/presentation/PlayerController.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 
 namespace KESTRELBAY::StrideKit {
@@ -15,5 +17,3 @@ void PlayerController::AddHealth(Player& player, int amount) {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerController, "PlayerController")

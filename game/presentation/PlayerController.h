@@ -1,7 +1,7 @@
 #pragma once
 // Health operations for authored events (a pick-up that heals, say).
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 
 namespace KESTRELBAY::StrideKit {

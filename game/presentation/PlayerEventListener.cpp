@@ -1,5 +1,7 @@
 #include "game/presentation/PlayerEventListener.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 
 namespace KESTRELBAY::StrideKit {
@@ -33,5 +35,3 @@ void PlayerEventListener::InitializeCallbacks() {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerEventListener, "PlayerEventListener")

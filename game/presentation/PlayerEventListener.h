@@ -4,7 +4,7 @@
 
 #include "game/player/PlayerEvents.h"
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 

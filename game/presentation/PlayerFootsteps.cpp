@@ -1,5 +1,7 @@
 #include "game/presentation/PlayerFootsteps.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 #include "game/player/states/WalkPlayerState.h"
 
@@ -59,10 +61,10 @@ void PlayerFootsteps::PlayRandomClip(const ClipList& clips) {
     if (clip) m_audio->PlayOneShot(clip, footstepVolume);
 }
 
-}  // namespace KESTRELBAY::StrideKit
+void PlayerFootsteps::Surface::Describe(engine::Schema<PlayerFootsteps::Surface>& s) {
+    s.Field("tag", &PlayerFootsteps::Surface::tag);
+    s.Field("footsteps", &PlayerFootsteps::Surface::footsteps);
+    s.Field("landings", &PlayerFootsteps::Surface::landings);
+}
 
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerFootsteps, "PlayerFootsteps")
-// After the player's own update, so the ground hit read here is this frame's (a ground destroyed last
-// frame is gone from it by then).
-static const bool k_playerFootstepsOrder =
-    (::engine::Registry::Get().SetExecutionOrder("PlayerFootsteps", 200), true);
+}  // namespace KESTRELBAY::StrideKit

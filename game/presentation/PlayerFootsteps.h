@@ -2,7 +2,7 @@
 // Footsteps while the player walks, one every `stepOffset` units of horizontal travel, and a landing
 // sound on each touch-down, both picked by the tag of the ground under the player.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
@@ -27,11 +27,7 @@ public:
         ClipList footsteps;
         ClipList landings;
 
-        static void Describe(engine::Schema<Surface>& s) {
-            s.Field("tag", &Surface::tag);
-            s.Field("footsteps", &Surface::footsteps);
-            s.Field("landings", &Surface::landings);
-        }
+        static void Describe(engine::Schema<Surface>& s);
     };
 
     std::vector<Surface> surfaces;

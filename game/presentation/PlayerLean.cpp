@@ -1,5 +1,7 @@
 #include "game/presentation/PlayerLean.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 #include "game/player/states/WalkPlayerState.h"
 
@@ -50,5 +52,3 @@ void PlayerLean::LateUpdate() {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerLean, "PlayerLean")

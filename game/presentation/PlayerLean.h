@@ -2,7 +2,7 @@
 // Tilts a part of the model sideways into turns, while the stick and the actual direction of travel
 // disagree, and straightens it again with the same smoothing.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"

@@ -14,5 +14,3 @@ void PlayerLevelPause::Update() {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerLevelPause, "PlayerLevelPause")

@@ -1,5 +1,7 @@
 #include "game/presentation/PlayerParticles.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 
 #include "engine/math/Mathf.h"
@@ -48,5 +50,3 @@ void PlayerParticles::HandleLandParticle() {
 void PlayerParticles::HandleHurtParticle() { Play(hurtDust.get()); }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerParticles, "PlayerParticles")

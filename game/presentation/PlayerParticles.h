@@ -2,7 +2,7 @@
 // Dust from the player's feet: a running emission while walking fast on dry ground, a puff on a hard
 // landing and one on every hit.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/render/ParticleSystem.h"

@@ -1,5 +1,7 @@
 #include "game/presentation/PlayerSpinTrail.h"
 
+#include "engine/assets/Schema.h"
+
 #include "game/player/Player.h"
 #include "game/player/states/SpinPlayerState.h"
 
@@ -46,5 +48,3 @@ void PlayerSpinTrail::HandleActive() {
 }
 
 }  // namespace KESTRELBAY::StrideKit
-
-ENGINE_REGISTER_COMPONENT(KESTRELBAY::StrideKit::PlayerSpinTrail, "PlayerSpinTrail")

@@ -2,7 +2,7 @@
 // A trail on the player's hand, laid only while the player spins. It sits on the trail object, which
 // moves itself under the hand before the first frame.
 
-#include "engine/assets/Schema.h"
+#include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"

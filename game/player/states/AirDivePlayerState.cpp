@@ -32,6 +32,4 @@ void AirDivePlayerState::OnStep(Player& player) {
     }
 }
 
-STRIDEKIT_REGISTER_STATE(AirDivePlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

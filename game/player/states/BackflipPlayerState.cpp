@@ -23,6 +23,4 @@ void BackflipPlayerState::OnStep(Player& player) {
     }
 }
 
-STRIDEKIT_REGISTER_STATE(BackflipPlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

@@ -26,6 +26,4 @@ void BrakePlayerState::OnStep(Player& player) {
     if (!IsMoving(player)) player.states()->Change<IdlePlayerState>();
 }
 
-STRIDEKIT_REGISTER_STATE(BrakePlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

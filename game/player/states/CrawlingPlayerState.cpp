@@ -30,6 +30,4 @@ void CrawlingPlayerState::OnStep(Player& player) {
     }
 }
 
-STRIDEKIT_REGISTER_STATE(CrawlingPlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

@@ -32,6 +32,4 @@ void CrouchPlayerState::OnStep(Player& player) {
     }
 }
 
-STRIDEKIT_REGISTER_STATE(CrouchPlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

@@ -16,6 +16,4 @@ void DiePlayerState::OnStep(Player& player) {
     player.SnapToGround();
 }
 
-STRIDEKIT_REGISTER_STATE(DiePlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

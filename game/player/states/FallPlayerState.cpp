@@ -39,6 +39,4 @@ void FallPlayerState::OnStep(Player& player) {
     }
 }
 
-STRIDEKIT_REGISTER_STATE(FallPlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

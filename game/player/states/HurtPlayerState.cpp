@@ -20,6 +20,4 @@ void HurtPlayerState::OnStep(Player& player) {
     else player.states()->Change<IdlePlayerState>();
 }
 
-STRIDEKIT_REGISTER_STATE(HurtPlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

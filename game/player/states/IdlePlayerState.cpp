@@ -24,6 +24,4 @@ void IdlePlayerState::OnStep(Player& player) {
     else if (player.inputs()->GetCrouchAndCraw()) player.states()->Change<CrouchPlayerState>();
 }
 
-STRIDEKIT_REGISTER_STATE(IdlePlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

@@ -27,6 +27,4 @@ void SpinPlayerState::OnStep(Player& player) {
     }
 }
 
-STRIDEKIT_REGISTER_STATE(SpinPlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

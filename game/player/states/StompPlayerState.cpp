@@ -51,6 +51,4 @@ void StompPlayerState::OnStep(Player& player) {
     }
 }
 
-STRIDEKIT_REGISTER_STATE(StompPlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

@@ -36,6 +36,4 @@ void WalkPlayerState::OnStep(Player& player) {
     if (player.inputs()->GetCrouchAndCraw()) player.states()->Change<CrouchPlayerState>();
 }
 
-STRIDEKIT_REGISTER_STATE(WalkPlayerState)
-
 }  // namespace KESTRELBAY::StrideKit

@@ -1,4 +1,5 @@
 #include "AnimatorTestSupport.h"
+#include "engine/assets/Schema.h"
 
 namespace animtest {
 

@@ -1,4 +1,4 @@
-#include "tests/game/entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -132,7 +132,7 @@ TEST_F(PlayerModel, FramesThroughStateChangesDoNotAllocate) {
         }
     };
     round();  // the first round may size buffers
-    entity_test::AllocationCounter allocations;
+    test_support::AllocationCounter allocations;
     round();
     EXPECT_EQ(allocations.count(), 0u);
 }

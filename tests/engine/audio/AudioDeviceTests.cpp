@@ -1,6 +1,6 @@
 #include "WavBytes.h"
 
-#include "tests/game/entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
@@ -164,7 +164,7 @@ TEST_F(Mixing, MixingKnownClipsDoesNotAllocate) {
     source.PlayOneShot(clip.get());  // each clip decodes once
     source.PlayOneShot(blip.get());
     rt.Frame(k_dt);
-    entity_test::AllocationCounter allocations;
+    test_support::AllocationCounter allocations;
     for (int i = 0; i < 20; ++i) {
         source.Stop();
         source.PlayOneShot(clip.get());

@@ -1,4 +1,4 @@
-#include "../../game/entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraNoise.h"
@@ -348,7 +348,7 @@ TEST_F(Rig, FramesWithoutAllocating) {
     noise->rotationAmplitude = {1, 1, 1};
     body->xDamping = 0.5f;
     Frames(3);
-    entity_test::AllocationCounter counter;
+    test_support::AllocationCounter counter;
     for (int i = 0; i < 30; ++i) {
         target->SetPositionAndRotation({0.1f * i, 0, 0.2f * i}, Quaternion::Euler(20, 3.f * i, 0));
         Frames(1);

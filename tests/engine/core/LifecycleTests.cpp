@@ -1,4 +1,5 @@
 #include "Probe.h"
+#include "engine/assets/Schema.h"
 
 #include "engine/core/Runtime.h"
 

@@ -1,4 +1,5 @@
 #include "Probe.h"
+#include "engine/assets/Schema.h"
 
 ENGINE_REGISTER_COMPONENT(probe::Probe, "Probe")
 ENGINE_REGISTER_COMPONENT(probe::EarlyProbe, "EarlyProbe")

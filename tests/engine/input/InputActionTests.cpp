@@ -1,6 +1,6 @@
 #include "InputTestSupport.h"
 
-#include "../../game/entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "engine/input/SdlInput.h"
 
 #include <cmath>
@@ -246,7 +246,7 @@ TEST_F(ActionsTest, EveryGamepadDrivesAndADisconnectLetsGo) {
 TEST_F(ActionsTest, PollingAllocatesNothing) {
     input->touch().SetButton("Jump", false);  // a touch button is made once, when the UI first names it
     Frame();
-    entity_test::AllocationCounter counter;
+    test_support::AllocationCounter counter;
     for (int i = 0; i < 20; ++i) {
         input->keyboard().SetKey(Key::W, i % 2 == 0);
         input->mouse().AddDelta({1, 2});

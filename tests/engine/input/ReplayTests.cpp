@@ -1,6 +1,6 @@
 #include "InputTestSupport.h"
 
-#include "../../game/entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "engine/core/FileIO.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/Replay.h"
@@ -123,7 +123,7 @@ TEST_F(ReplayTest, PressesComeFromChangesBetweenStepsAndTapsFromTheStep) {
 
 TEST_F(ReplayTest, ReplayingAllocatesNothing) {
     input->StartReplay(ParseReplay(R"({"version": 1, "steps": [{"frames": 3, "Jump": true, "Movement": [0, 1]}, {"frames": 3}]})"));
-    entity_test::AllocationCounter counter;
+    test_support::AllocationCounter counter;
     for (int i = 0; i < 8; ++i) input->PollInput();
     EXPECT_EQ(counter.count(), 0u);
 }

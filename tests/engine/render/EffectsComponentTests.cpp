@@ -1,7 +1,7 @@
 // Particle systems and trails keep their state without a window: emission counts, lifetimes,
 // gravity, play/stop, and the trail's points.
 
-#include "../../game/entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
@@ -161,7 +161,7 @@ TEST(ParticleSystem, SameSeedGivesTheSameParticlesAndFramesDoNotAllocate) {
         ps.sceneObject().SetActive(true);
         Advance(rt, 0.2);
         {
-            entity_test::AllocationCounter counter;
+            test_support::AllocationCounter counter;
             Advance(rt, 1.0);
             if (allocations) *allocations = counter.count();
         }

@@ -1,12 +1,29 @@
 #include "RenderTestSupport.h"
 
 #include "engine/assets/SceneManager.h"
+#include "engine/assets/Schema.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Png.h"
 #include "engine/render/Texture.h"
 
 #include <cstdlib>
 
 namespace render_test {
+
+namespace {
+// Turns its object at a constant rate, so that effects scenes move without any game class.
+class TurningProbe : public engine::Component {
+public:
+    engine::Vector3 degreesPerSecond{0, 90, 0};
+    static void Describe(engine::Schema<TurningProbe>& s) { s.Field("degreesPerSecond", &TurningProbe::degreesPerSecond); }
+
+protected:
+    void Update() override { transform().Rotate(degreesPerSecond * engine::Time::deltaTime()); }
+};
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(TurningProbe, "TurningProbe")
 
 bool OnCi() {
     const char* ci = std::getenv("CI");

@@ -1,4 +1,5 @@
 #include "CameraTestSupport.h"
+#include "engine/assets/Schema.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Time.h"

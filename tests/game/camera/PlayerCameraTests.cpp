@@ -1,6 +1,7 @@
 #include "CameraTestSupport.h"
+#include "engine/assets/Schema.h"
 
-#include "../entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "game/camera/OnAreaDetection.h"
 #include "game/entity/StateClassRegistry.h"
@@ -518,7 +519,7 @@ TEST_F(PlayerCameraTest, FramesWithoutAllocating) {
     cam->canOrbit = true;
     player->velocity = {2, 0, 1};
     Frames(5);
-    entity_test::AllocationCounter counter;
+    test_support::AllocationCounter counter;
     for (int i = 0; i < 30; ++i) {
         PlaceUnsized({0.1f * i, 1 + 0.05f * i, 0.3f * i});
         Frames(1);

@@ -1,4 +1,5 @@
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
+#include "engine/assets/Schema.h"
 #include "StateTestSupport.h"
 
 #include "game/entity/EntityStateManagerListener.h"
@@ -359,7 +360,7 @@ TEST_F(EntityStateMachine, SwitchingAndSteppingAllocateNothing) {
     for (auto& s : m.list()) s->onEnter.AddListener([&] { ++changes; });
     hero.recording = false;
 
-    entity_test::AllocationCounter allocations;
+    test_support::AllocationCounter allocations;
     for (int i = 0; i < 200; ++i) {
         m.Change(i % 4);
         m.Step();

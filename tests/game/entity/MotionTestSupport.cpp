@@ -1,4 +1,5 @@
 #include "MotionTestSupport.h"
+#include "engine/assets/Schema.h"
 
 ENGINE_REGISTER_COMPONENT(motion::Walker, "Walker")
 ENGINE_REGISTER_COMPONENT(motion::WalkerStateManager, "WalkerStateManager")

@@ -1,4 +1,5 @@
 #include "StateTestSupport.h"
+#include "engine/assets/Schema.h"
 
 #include "engine/core/SceneObject.h"
 

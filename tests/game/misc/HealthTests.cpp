@@ -1,4 +1,5 @@
 #include "game/misc/Health.h"
+#include "engine/assets/Schema.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Runtime.h"

@@ -1,6 +1,6 @@
 #include "LevelObjectTestSupport.h"
 
-#include "../entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "game/flow/LevelScore.h"
 #include "game/objects/Collectable.h"
@@ -240,7 +240,7 @@ TEST_F(PhysicsCollectableTest, ABouncingCollectableDoesNotAllocatePerFrame) {
     Seconds(0.2f);
     int bounces = 0;
     {
-        entity_test::AllocationCounter counter;
+        test_support::AllocationCounter counter;
         for (int i = 0; i < 60; ++i) {
             const float vy = dropped.currentVelocity().y;
             Frames(1);

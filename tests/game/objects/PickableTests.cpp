@@ -53,7 +53,7 @@ TEST_F(PickableTest, PickedUpIntoTheSlotAsAKinematicTriggerOnce) {
     box->PickUp(slot);
     EXPECT_TRUE(box->beingHold());
     EXPECT_EQ(box->transform().parent(), slot);
-    EXPECT_EQ(box->transform().localPosition(), Vector3(0, 0.2f, 0.1f));
+    EXPECT_EQ(box->transform().localPosition(), (Vector3{0, 0.2f, 0.1f}));
     EXPECT_EQ(box->transform().localRotation(), Quaternion::identity());
     EXPECT_TRUE(body->isKinematic);
     EXPECT_TRUE(collider->isTrigger);
@@ -80,7 +80,7 @@ TEST_F(PickableTest, ReleasedAlongTheThrowDirectionAsADynamicBody) {
     box->Release({0, 0, 1}, 8);
     EXPECT_FALSE(box->beingHold());
     EXPECT_EQ(box->transform().parent(), nullptr);
-    EXPECT_LT(Vector3::Distance(box->transform().position(), held + Vector3(0, 0, 0.5f)), 1e-4f);
+    EXPECT_LT(Vector3::Distance(box->transform().position(), held + Vector3{0, 0, 0.5f}), 1e-4f);
     EXPECT_FALSE(body->isKinematic);
     EXPECT_FALSE(collider->isTrigger);
     EXPECT_TRUE(body->interpolation) << "the authored interpolation comes back";

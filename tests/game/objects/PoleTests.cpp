@@ -21,7 +21,7 @@ TEST_F(PoleTest, TaggedAndMeasuredFromItsCapsule) {
     EXPECT_EQ(Find("Pole").tag(), "Pole");
     EXPECT_EQ(pole->collider(), Find("Pole").GetComponent<CapsuleCollider>());
     EXPECT_FLOAT_EQ(pole->radius(), 0.2f);
-    EXPECT_EQ(pole->center(), Vector3(2, 2, 3));
+    EXPECT_EQ(pole->center(), (Vector3{2, 2, 3}));
 }
 
 TEST_F(PoleTest, DirectionToTheAxisIsHorizontal) {
@@ -42,11 +42,11 @@ TEST_F(PoleTest, DirectionToTheAxisIsHorizontal) {
 }
 
 TEST_F(PoleTest, ClampsHeightsToItsLengthLessTheOffset) {
-    EXPECT_EQ(pole->ClampPointToPoleHeight({5, 10, -1}, 1), Vector3(5, 3, -1));
-    EXPECT_EQ(pole->ClampPointToPoleHeight({5, -1, -1}, 1), Vector3(5, 1, -1));
-    EXPECT_EQ(pole->ClampPointToPoleHeight({5, 2.5f, -1}, 1), Vector3(5, 2.5f, -1));
+    EXPECT_EQ(pole->ClampPointToPoleHeight({5, 10, -1}, 1), (Vector3{5, 3, -1}));
+    EXPECT_EQ(pole->ClampPointToPoleHeight({5, -1, -1}, 1), (Vector3{5, 1, -1}));
+    EXPECT_EQ(pole->ClampPointToPoleHeight({5, 2.5f, -1}, 1), (Vector3{5, 2.5f, -1}));
     // An offset larger than half the pole leaves no range: the middle height, not an inverted clamp.
-    EXPECT_EQ(pole->ClampPointToPoleHeight({5, 3.5f, -1}, 2.5f), Vector3(5, 2, -1));
+    EXPECT_EQ(pole->ClampPointToPoleHeight({5, 3.5f, -1}, 2.5f), (Vector3{5, 2, -1}));
 }
 
 }  // namespace

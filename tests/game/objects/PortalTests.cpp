@@ -60,7 +60,7 @@ TEST_F(PortalTest, WithoutAnExitOrFlashNothingElseHappens) {
     entry->exit = nullptr;
     player->transform().SetPosition({0, 1, 10});
     entry->OnTriggerEnter(*player->controller());
-    EXPECT_EQ(player->transform().position(), Vector3(0, 1, 10));
+    EXPECT_EQ(player->transform().position(), (Vector3{0, 1, 10}));
 
     entry->exit = exit;
     entry->useFlash = false;

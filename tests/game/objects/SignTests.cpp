@@ -1,6 +1,6 @@
 #include "GadgetTestSupport.h"
 
-#include "../entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "game/objects/Sign.h"
 
@@ -49,7 +49,7 @@ TEST_F(SignTest, PopsUpInFrontAndDownWhenThePlayerLeaves) {
     EXPECT_GT(growing, 0);
     EXPECT_LT(growing, 0.01f) << "still scaling up";
     gadgets::GadgetScene::Seconds(0.3f);
-    EXPECT_EQ(panel->localScale(), Vector3(0.01f, 0.01f, 0.01f)) << "ends exactly at the authored scale";
+    EXPECT_EQ(panel->localScale(), (Vector3{0.01f, 0.01f, 0.01f})) << "ends exactly at the authored scale";
     EXPECT_EQ(shows, 1) << "staying in front does not show it again";
 
     StandAt({0, 0, 20});
@@ -84,7 +84,7 @@ TEST_F(SignTest, EachScaleFrameShowsTheTimeScaledBeforeIt) {
     rt.Frame(gadgets::k_dt);
     EXPECT_NEAR(panel->localScale().x, 0.01f * (before + 0.2f) / 0.25f, 1e-6f);
     gadgets::GadgetScene::Seconds(0.1f);
-    EXPECT_EQ(panel->localScale(), Vector3(0.01f, 0.01f, 0.01f));
+    EXPECT_EQ(panel->localScale(), (Vector3{0.01f, 0.01f, 0.01f}));
 }
 
 TEST_F(SignTest, StaysHiddenFromBehindOrWithTheCameraLookingAlong) {
@@ -103,7 +103,7 @@ TEST_F(SignTest, ReadingASignAllocatesNothingPerFrame) {
     StandAt({0, 0, 2});
     gadgets::GadgetScene::Seconds(0.5f);  // popped up, settled
     ASSERT_TRUE(sign->showing());
-    entity_test::AllocationCounter counter;
+    test_support::AllocationCounter counter;
     Frames(30);
     EXPECT_EQ(counter.count(), 0u);
     EXPECT_TRUE(sign->showing());

@@ -218,7 +218,7 @@ TEST_F(Movement, GroundHooksSlideDownSlopesAndPushOffHighEdges) {
     engine::Physics::SyncTransforms();
     // A slope rising towards -z: sliding goes +z and down, at slideForce.
     engine::RaycastHit slope;
-    slope.normal = engine::Vector3(0, 0.5f, 0.8660254f);
+    slope.normal = engine::Vector3{0, 0.5f, 0.8660254f};
     const engine::Vector3 before = player->transform().position();
     player->HandleSlopeLimit(slope);
     const engine::Vector3 slid = player->transform().position() - before;
@@ -229,7 +229,7 @@ TEST_F(Movement, GroundHooksSlideDownSlopesAndPushOffHighEdges) {
 
     // An edge under the capsule's +x side: pushed towards -x and down, not normalised.
     engine::RaycastHit edge;
-    edge.point = player->position() + engine::Vector3(0.3f, -1, 0);
+    edge.point = player->position() + engine::Vector3{0.3f, -1, 0};
     const engine::Vector3 start = player->transform().position();
     player->HandleHighLedge(edge);
     const engine::Vector3 pushed = player->transform().position() - start;

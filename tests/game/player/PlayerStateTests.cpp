@@ -2,7 +2,7 @@
 
 #include "PlayerTestSupport.h"
 
-#include "../entity/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "game/objects/Pickable.h"
 #include "game/player/states/AirDivePlayerState.h"
@@ -150,7 +150,7 @@ TEST_F(States, PlayingAllocatesNothingPerFrame) {
     Frames(30);  // every state visited once warms its lazy caches
     Tap(k_jump);
     Frames(60);
-    entity_test::AllocationCounter counter;
+    test_support::AllocationCounter counter;
     for (int i = 0; i < 3; ++i) {
         Frames(20);
         Tap(k_jump);

@@ -1,4 +1,5 @@
 #include "game/player/PlayerStats.h"
+#include "engine/assets/Schema.h"
 #include "game/player/PlayerStatsManager.h"
 
 #include "engine/assets/Asset.h"

@@ -1,4 +1,5 @@
 #include "PresentationTestSupport.h"
+#include "engine/assets/Schema.h"
 
 #include "game/flow/LevelOutcomeStubs.h"
 #include "game/player/PlayerStateManager.h"

@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
@@ -33,10 +33,10 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
-namespace entity_test {
+namespace test_support {
 
 AllocationCounter::AllocationCounter() : m_start(g_allocations) { ++g_counting; }
 AllocationCounter::~AllocationCounter() { --g_counting; }
 std::size_t AllocationCounter::count() const { return g_allocations - m_start; }
 
-}  // namespace entity_test
+}  // namespace test_support

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace entity_test {
+namespace test_support {
 
 class AllocationCounter {
 public:
@@ -18,4 +18,4 @@ private:
     std::size_t m_start;
 };
 
-}  // namespace entity_test
+}  // namespace test_support

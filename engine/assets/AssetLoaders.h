@@ -1,0 +1,21 @@
+#pragma once
+// The loaders of asset kinds that are not settings classes, by file extension or JSON "type": one list,
+// read by AssetDatabase. Each is defined beside the kind it reads.
+
+#include "engine/assets/Asset.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::detail {
+
+std::unique_ptr<Asset> LoadPrefabFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+std::unique_ptr<Asset> LoadExecutionOrderFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+std::unique_ptr<Asset> LoadInputActionsFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+std::unique_ptr<Asset> LoadAnimatorControllerFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+std::unique_ptr<Asset> LoadWavFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+
+}  // namespace engine::detail

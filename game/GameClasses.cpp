@@ -1,0 +1,160 @@
+// Every component, settings-asset and state class of the game, in one list: the scene loader,
+// `stride validate`, authored bindings and state lists find a class here by its name. A new class is added
+// here once; nothing registers itself.
+
+#include "game/GameClasses.h"
+
+#include "engine/assets/Schema.h"
+#include "game/entity/StateClassRegistry.h"
+
+#include "game/camera/NimboCameraEvent.h"
+#include "game/camera/OnAreaDetection.h"
+#include "game/camera/PlayerCamera.h"
+#include "game/entity/Entity.h"
+#include "game/entity/EntityStateManager.h"
+#include "game/entity/EntityStateManagerListener.h"
+#include "game/flow/Game.h"
+#include "game/flow/GameLevelManager.h"
+#include "game/flow/GameSaver.h"
+#include "game/flow/GenericObject.h"
+#include "game/flow/GlobalVaribles.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelController.h"
+#include "game/flow/LevelEndTrigger.h"
+#include "game/flow/LevelHolder.h"
+#include "game/flow/LevelReference.h"
+#include "game/flow/LevelScore.h"
+#include "game/flow/LevelStarter.h"
+#include "game/misc/Health.h"
+#include "game/misc/SceneLink.h"
+#include "game/misc/Spinner.h"
+#include "game/objects/Breakable.h"
+#include "game/objects/Checkpoint.h"
+#include "game/objects/Collectable.h"
+#include "game/objects/EntityHitbox.h"
+#include "game/objects/Flash.h"
+#include "game/objects/Hazard.h"
+#include "game/objects/HitFlash.h"
+#include "game/objects/ItemBox.h"
+#include "game/objects/KillZone.h"
+#include "game/objects/Pickable.h"
+#include "game/objects/Pole.h"
+#include "game/objects/Portal.h"
+#include "game/objects/Sign.h"
+#include "game/objects/Spring.h"
+#include "game/objects/Star.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerInputManager.h"
+#include "game/player/PlayerStateManager.h"
+#include "game/player/PlayerStats.h"
+#include "game/player/PlayerStatsManager.h"
+#include "game/player/states/AirDivePlayerState.h"
+#include "game/player/states/BackflipPlayerState.h"
+#include "game/player/states/BrakePlayerState.h"
+#include "game/player/states/CrawlingPlayerState.h"
+#include "game/player/states/CrouchPlayerState.h"
+#include "game/player/states/DiePlayerState.h"
+#include "game/player/states/FallPlayerState.h"
+#include "game/player/states/HurtPlayerState.h"
+#include "game/player/states/IdlePlayerState.h"
+#include "game/player/states/SpinPlayerState.h"
+#include "game/player/states/StompPlayerState.h"
+#include "game/player/states/WalkPlayerState.h"
+#include "game/presentation/PlayerAnimator.h"
+#include "game/presentation/PlayerAudio.h"
+#include "game/presentation/PlayerController.h"
+#include "game/presentation/PlayerEventListener.h"
+#include "game/presentation/PlayerFootsteps.h"
+#include "game/presentation/PlayerLean.h"
+#include "game/presentation/PlayerLevelPause.h"
+#include "game/presentation/PlayerParticles.h"
+#include "game/presentation/PlayerSpinTrail.h"
+
+void RegisterGameClasses() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    using namespace KESTRELBAY::StrideKit;
+    engine::Registry& r = engine::Registry::Get();
+
+    // camera/
+    r.RegisterAsset<NimboCameraEvent>("NimboCameraEvent");
+    r.RegisterAsset<OnAreaDetection>("OnAreaDetection");
+    r.RegisterComponent<PlayerCamera>("PlayerCamera");
+
+    // entity/
+    r.RegisterAbstract<Entity<>>("Entity");
+    // Abstract: scenes add a concrete manager; the base class name reaches it in prefab overrides.
+    r.RegisterAbstract<EntityStateManager<>>("EntityStateManager");
+    r.RegisterComponent<EntityStateManagerListener>("EntityStateManagerListener");
+
+    // flow/
+    r.RegisterComponent<Game>("Game");
+    r.RegisterComponent<GameLevelManager>("GameLevelManager");
+    r.RegisterComponent<GameSaver>("GameSaver");
+    r.RegisterAsset<GenericObject>("GenericObject");
+    r.RegisterAsset<GlobalVaribles>("GlobalVaribles");
+    r.RegisterComponent<Level>("Level");
+    r.RegisterComponent<LevelController>("LevelController");
+    r.RegisterComponent<LevelEndTrigger>("LevelEndTrigger");
+    r.RegisterAsset<LevelHolder>("LevelHolder");
+    r.RegisterComponent<LevelReference>("LevelReference");
+    r.RegisterComponent<LevelScore>("LevelScore");
+    r.RegisterComponent<LevelStarter>("LevelStarter");
+
+    // misc/
+    r.RegisterComponent<Health>("Health");
+    r.RegisterComponent<SceneLink>("SceneLink");
+    r.RegisterComponent<Spinner>("Spinner");
+
+    // objects/
+    r.RegisterComponent<Breakable>("Breakable");
+    r.RegisterComponent<Checkpoint>("Checkpoint");
+    r.RegisterComponent<Collectable>("Collectable");
+    r.RegisterComponent<EntityHitbox>("EntityHitbox");
+    r.RegisterComponent<Flash>("Flash");
+    r.RegisterComponent<Hazard>("Hazard");
+    r.RegisterComponent<HitFlash>("HitFlash");
+    r.RegisterComponent<ItemBox>("ItemBox");
+    r.RegisterComponent<KillZone>("KillZone");
+    r.RegisterComponent<Pickable>("Pickable");
+    r.RegisterComponent<Pole>("Pole");
+    r.RegisterComponent<Portal>("Portal");
+    r.RegisterComponent<Sign>("Sign");
+    r.RegisterComponent<Spring>("Spring");
+    r.RegisterComponent<Star>("Star");
+
+    // player/
+    r.RegisterComponent<Player>("Player");
+    r.RegisterComponent<PlayerInputManager>("PlayerInputManager");
+    r.RegisterComponent<PlayerStateManager>("PlayerStateManager");
+    r.RegisterAsset<PlayerStats>("PlayerStats");
+    r.RegisterComponent<PlayerStatsManager>("PlayerStatsManager");
+    RegisterStateClass<AirDivePlayerState>("AirDivePlayerState");
+    RegisterStateClass<BackflipPlayerState>("BackflipPlayerState");
+    RegisterStateClass<BrakePlayerState>("BrakePlayerState");
+    RegisterStateClass<CrawlingPlayerState>("CrawlingPlayerState");
+    RegisterStateClass<CrouchPlayerState>("CrouchPlayerState");
+    RegisterStateClass<DiePlayerState>("DiePlayerState");
+    RegisterStateClass<FallPlayerState>("FallPlayerState");
+    RegisterStateClass<HurtPlayerState>("HurtPlayerState");
+    RegisterStateClass<IdlePlayerState>("IdlePlayerState");
+    RegisterStateClass<SpinPlayerState>("SpinPlayerState");
+    RegisterStateClass<StompPlayerState>("StompPlayerState");
+    RegisterStateClass<WalkPlayerState>("WalkPlayerState");
+
+    // presentation/
+    r.RegisterComponent<PlayerAnimator>("PlayerAnimator");
+    r.RegisterComponent<PlayerAudio>("PlayerAudio");
+    r.RegisterComponent<PlayerController>("PlayerController");
+    r.RegisterComponent<PlayerEventListener>("PlayerEventListener");
+    r.RegisterComponent<PlayerFootsteps>("PlayerFootsteps");
+    r.RegisterComponent<PlayerLean>("PlayerLean");
+    r.RegisterComponent<PlayerLevelPause>("PlayerLevelPause");
+    r.RegisterComponent<PlayerParticles>("PlayerParticles");
+    r.RegisterComponent<PlayerSpinTrail>("PlayerSpinTrail");
+
+    // After the player's own update, so the ground hit read here is this frame's (a ground destroyed last
+    // frame is gone from it by then).
+    r.SetExecutionOrder("PlayerFootsteps", 200);
+}

@@ -1,0 +1,17 @@
+# Builds one layer probe. EXPECT=fail: the build must fail on a missing include (not on anything else).
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(all "${out}${err}")
+if(EXPECT STREQUAL "pass")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${TARGET} should compile:\n${all}")
+  endif()
+  return()
+endif()
+if(rc EQUAL 0)
+  message(FATAL_ERROR "${TARGET} compiled: a layer reached what it must not see")
+endif()
+if(NOT all MATCHES "No such file or directory|file not found")
+  message(FATAL_ERROR "${TARGET} failed for another reason than a hidden header:\n${all}")
+endif()
+message(STATUS "${TARGET}: refused as it should be")
