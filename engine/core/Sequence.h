@@ -81,7 +81,7 @@ private:
 
 namespace detail {
 enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, While };
-// Records what the running sequence waits for; defined in Sequence.cpp.
+// Records what the running sequence waits for; defined in SequenceRunner.cpp.
 void SuspendOn(SequenceEntry* entry, std::coroutine_handle<> leaf, WaitKind kind, double until,
                std::function<bool()>* predicate);
 }  // namespace detail

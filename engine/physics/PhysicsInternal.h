@@ -177,7 +177,6 @@ struct PhysicsWorld::Impl {
 
     std::vector<detail::PairRecord> pairs;    // touching at the last step, sorted
     std::vector<detail::PairRecord> found;    // scratch: touching now
-    std::vector<detail::PairRecord> merged;   // scratch
     std::vector<detail::PairRecord> ending;   // pairs of colliders that left the world
     std::vector<detail::PendingEvent> events;
     uint32_t step = 0;

@@ -573,7 +573,7 @@ using Ops = PhysicsWorld::Impl::Ops;
 
 // ---- PhysicsWorld ----
 
-PhysicsWorld::PhysicsWorld() : m(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     g_world = this;
     btSetCustomEnterProfileZoneFunc(NoProfileEnter);
     btSetCustomLeaveProfileZoneFunc(NoProfileLeave);
@@ -581,7 +581,7 @@ PhysicsWorld::PhysicsWorld() : m(std::make_unique<Impl>()) {
 
 PhysicsWorld::~PhysicsWorld() {
     // Whatever is still registered gives its Bullet objects back before the Bullet world goes.
-    Impl& w = *m;
+    Impl& w = *m_impl;
     for (Rigidbody* b : w.bodies) {
         w.world.removeRigidBody(b->m_body.get());
         b->m_body.reset();
@@ -598,7 +598,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->m_childIndex = -1;
         c->m_worldIndex = -1;
     }
-    m.reset();
+    m_impl.reset();
     if (g_world == this) g_world = nullptr;
 }
 
@@ -612,22 +612,22 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld* PhysicsWorld::TryGet() { return g_world; }
 
-size_t PhysicsWorld::colliderCount() const { return m->colliders.size(); }
-size_t PhysicsWorld::bodyCount() const { return m->bodies.size(); }
-size_t PhysicsWorld::pairCount() const { return m->pairs.size(); }
+size_t PhysicsWorld::colliderCount() const { return m_impl->colliders.size(); }
+size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }
+size_t PhysicsWorld::pairCount() const { return m_impl->pairs.size(); }
 
 void PhysicsWorld::Add(Collider& c) {
     if (c.inWorld()) return;
-    c.m_worldIndex = static_cast<int>(m->colliders.size());
-    m->colliders.push_back(&c);
-    m->tracked.push_back({&c.transform(), 0});
-    m->fresh.push_back(&c);
-    Ops{*m}.Bind(c);
+    c.m_worldIndex = static_cast<int>(m_impl->colliders.size());
+    m_impl->colliders.push_back(&c);
+    m_impl->tracked.push_back({&c.transform(), 0});
+    m_impl->fresh.push_back(&c);
+    Ops{*m_impl}.Bind(c);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
     if (!c.inWorld()) return;
-    Impl& w = *m;
+    Impl& w = *m_impl;
     Ops ops{w};
     ops.EndPairsOf(c);
     ops.Unbind(c);
@@ -643,7 +643,7 @@ void PhysicsWorld::Remove(Collider& c) {
 
 void PhysicsWorld::Forget(Collider& c) {
     Remove(c);
-    Impl& w = *m;
+    Impl& w = *m_impl;
     // Its partners hear the end now: at the next step there is no collider left to name.
     for (size_t i = 0; i < w.ending.size();) {
         if (w.ending[i].a != &c && w.ending[i].b != &c) {
@@ -657,12 +657,12 @@ void PhysicsWorld::Forget(Collider& c) {
 }
 
 void PhysicsWorld::Rebuild(Collider& c) {
-    if (c.inWorld()) Ops{*m}.Rebind(c);
+    if (c.inWorld()) Ops{*m_impl}.Rebind(c);
 }
 
 void PhysicsWorld::Add(Rigidbody& b) {
     if (b.inWorld()) return;
-    Impl& w = *m;
+    Impl& w = *m_impl;
     Ops ops{w};
     b.m_compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass, 1e-6f), nullptr, b.m_compound.get());
@@ -702,7 +702,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
 
 void PhysicsWorld::Remove(Rigidbody& b) {
     if (!b.inWorld()) return;
-    Impl& w = *m;
+    Impl& w = *m_impl;
     Ops ops{w};
     btRigidBody& body = *b.m_body;
     b.m_velocity = FromBt(body.getLinearVelocity());
@@ -721,10 +721,10 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     b.m_compound.reset();
 }
 
-void PhysicsWorld::SyncTransforms() { Ops{*m}.Sync(false); }
+void PhysicsWorld::SyncTransforms() { Ops{*m_impl}.Sync(false); }
 
 void PhysicsWorld::FixedStep(float dt) {
-    Impl& w = *m;
+    Impl& w = *m_impl;
     Ops ops{w};
     if (++w.step == 0) ++w.step;  // 0 marks new pairs
     if (!(Physics::gravity == w.appliedGravity)) {

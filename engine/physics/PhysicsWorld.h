@@ -59,7 +59,7 @@ public:
     size_t pairCount() const;
 
     struct Impl;
-    Impl& impl() { return *m; }
+    Impl& impl() { return *m_impl; }
 
 private:
     PhysicsWorld();
@@ -72,7 +72,7 @@ private:
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
 
-    std::unique_ptr<Impl> m;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace engine

@@ -225,13 +225,13 @@ void Renderer::Impl::DrawSky() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-Renderer::Renderer(Token) : m(std::make_unique<Impl>()) {}
+Renderer::Renderer(Token) : m_impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
-    if (m->window) {
-        m->window->MakeCurrent();
-        m->Release();
-        m->window->m_renderer = nullptr;
+    if (m_impl->window) {
+        m_impl->window->MakeCurrent();
+        m_impl->Release();
+        m_impl->window->m_renderer = nullptr;
     }
     if (g_renderer == this) g_renderer = nullptr;
 }
@@ -240,10 +240,10 @@ Renderer* Renderer::Attach(Window& window, std::string& error) {
     if (window.m_renderer) return window.m_renderer;
     window.MakeCurrent();
     auto r = std::make_unique<Renderer>(Token{});
-    r->m->window = &window;
-    if (!r->m->Init(error) || !r->m->EnsureTarget(window.width(), window.height(), error)) {
-        r->m->Release();
-        r->m->window = nullptr;
+    r->m_impl->window = &window;
+    if (!r->m_impl->Init(error) || !r->m_impl->EnsureTarget(window.width(), window.height(), error)) {
+        r->m_impl->Release();
+        r->m_impl->window = nullptr;
         return nullptr;
     }
     window.m_renderer = r.get();
@@ -254,16 +254,16 @@ Renderer* Renderer::Attach(Window& window, std::string& error) {
 Renderer* Renderer::TryGet() { return g_renderer; }
 
 void Renderer::DetachWindow() {
-    m->Release();
-    m->window = nullptr;
+    m_impl->Release();
+    m_impl->window = nullptr;
 }
 
-const RenderStats& Renderer::stats() const { return m->stats; }
-uint64_t Renderer::framesRendered() const { return m->frames; }
-Window* Renderer::window() const { return m->window; }
+const RenderStats& Renderer::stats() const { return m_impl->stats; }
+uint64_t Renderer::framesRendered() const { return m_impl->frames; }
+Window* Renderer::window() const { return m_impl->window; }
 
 void Renderer::Render() {
-    Impl& r = *m;
+    Impl& r = *m_impl;
     if (!r.window || !r.ready) return;
     std::string error;
     if (!r.EnsureTarget(r.window->width(), r.window->height(), error)) {
@@ -391,7 +391,7 @@ void Renderer::Render() {
 }
 
 bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const {
-    const Impl& r = *m;
+    const Impl& r = *m_impl;
     if (!r.window || !r.ready || r.frames == 0) return false;
     width = r.targetWidth;
     height = r.targetHeight;

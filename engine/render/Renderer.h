@@ -60,7 +60,7 @@ private:
     void DetachWindow();
 
     struct Impl;
-    std::unique_ptr<Impl> m;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace engine

@@ -30,7 +30,7 @@ struct Font::Impl {
     float unitsToEm = 0.f;
 };
 
-Font::Font() : m(std::make_unique<Impl>()), m_latin(256) {}
+Font::Font() : m_impl(std::make_unique<Impl>()), m_latin(256) {}
 Font::~Font() = default;
 
 uint32_t DecodeUtf8(std::string_view s, size_t& i) {
@@ -59,17 +59,17 @@ uint32_t DecodeUtf8(std::string_view s, size_t& i) {
 
 std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
     std::unique_ptr<Font> f(new Font());
-    if (!ReadFile(path, f->m->data, &error)) return nullptr;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(f->m->data.data());
+    if (!ReadFile(path, f->m_impl->data, &error)) return nullptr;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(f->m_impl->data.data());
     const int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
-    if (offset < 0 || !stbtt_InitFont(&f->m->info, bytes, offset)) {
+    if (offset < 0 || !stbtt_InitFont(&f->m_impl->info, bytes, offset)) {
         error = path + ": not a TrueType font";
         return nullptr;
     }
-    stbtt_fontinfo& info = f->m->info;
+    stbtt_fontinfo& info = f->m_impl->info;
     const float scale = stbtt_ScaleForMappingEmToPixels(&info, k_bakeEm);
     const float toEm = scale / k_bakeEm;
-    f->m->unitsToEm = toEm;
+    f->m_impl->unitsToEm = toEm;
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
     f->m_ascent = static_cast<float>(ascent) * toEm;
@@ -170,7 +170,7 @@ const Font::Glyph& Font::glyph(uint32_t codepoint) const {
 }
 
 float Font::Kerning(const Glyph& left, const Glyph& right) const {
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&m->info, left.index, right.index)) * m->unitsToEm;
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(&m_impl->info, left.index, right.index)) * m_impl->unitsToEm;
 }
 
 }  // namespace engine

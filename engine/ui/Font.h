@@ -50,7 +50,7 @@ public:
 private:
     Font();
     struct Impl;
-    std::unique_ptr<Impl> m;
+    std::unique_ptr<Impl> m_impl;
     std::vector<Glyph> m_latin;                              // codepoints 0..255
     std::vector<std::pair<uint32_t, Glyph>> m_extra;         // sorted by codepoint
     float m_ascent = 0.f, m_descent = 0.f, m_lineHeight = 0.f, m_spread = 0.f;
