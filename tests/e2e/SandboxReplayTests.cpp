@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace engine;
@@ -99,6 +102,36 @@ nlohmann::json RunGame(const std::string& name) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(report);
     return nlohmann::json::parse(in, nullptr, false);
+}
+
+// FNV-1a, 64 bits: enough to tell two runs apart, and the same on every machine.
+std::string Fnv1a64(const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The trace and the report of the recorded run, hashed against a committed value: any change of
+// behaviour shows here. A change that is meant updates tests/e2e/golden/sandbox-replay.hash in the same
+// commit, with a line saying why; the first word of the file is the hash.
+TEST(SandboxReplay, TraceAndReportMatchTheCommittedHash) {
+    nlohmann::json report = RunGame("golden");
+    ASSERT_TRUE(report.is_object());
+    report.erase("wall_seconds");
+    const auto dir = std::filesystem::temp_directory_path() / "stride_e2e_golden";
+    const std::string actual = Fnv1a64(ReadAll(dir / "t.jsonl") + report.dump());
+    std::ifstream golden(std::string(STRIDE_FIXTURE_DIR) + "/../e2e/golden/sandbox-replay.hash");
+    std::string expected;
+    golden >> expected;
+    EXPECT_EQ(actual, expected) << "the sandbox replay behaves differently; if that is meant, put " << actual
+                                << " first in tests/e2e/golden/sandbox-replay.hash with a line saying why";
 }
 
 TEST(SandboxReplay, TheGameReachesTheEndAliveTheSameWayEveryRun) {

@@ -47,6 +47,12 @@ struct Host : Component {
         co_await WaitUntil{[flag] { return *flag; }};
         log.push_back("flag seen");
     }
+    // Starts Steps from inside its own Update, on the frame `startOnFrame`.
+    uint64_t startOnFrame = 0;  // 0: never (frames count from 1)
+    float startWait = 0;
+    void Update() override {
+        if (Time::frameCount() == startOnFrame) StartSequence(Steps(startWait, false));
+    }
     Sequence EndOfFrameThenNext() {
         co_await EndOfFrame{};
         log.push_back("end of frame " + std::to_string(Time::frameCount()));
@@ -65,6 +71,21 @@ TEST_F(Sequences, RunsSynchronouslyUpToTheFirstWaitAndZeroWaitCostsAFrame) {
     EXPECT_EQ(host.log, (std::vector<std::string>{"begin"}));
     rt.Frame(k_dt);  // frame 2: resumes here, not in frame 1
     EXPECT_EQ(host.log.back(), "after wait @2");
+}
+
+// The sequences step of a frame comes after its updates: a zero wait begun inside Update must still
+// wait for the next frame, not resume in the sequences step that follows it. Also for a delay shorter
+// than the frame, which has already "passed" by that step's clock.
+TEST_F(Sequences, ZeroWaitStartedInsideUpdateResumesNextFrame) {
+    for (float wait : {0.0f, k_dt * 0.5f}) {
+        host.log.clear();
+        host.startOnFrame = Time::frameCount() + 1;
+        host.startWait = wait;
+        rt.Frame(k_dt);
+        ASSERT_EQ(host.log, (std::vector<std::string>{"begin"})) << "wait " << wait;
+        rt.Frame(k_dt);
+        EXPECT_EQ(host.log.back(), "after wait @" + std::to_string(host.startOnFrame + 1)) << "wait " << wait;
+    }
 }
 
 TEST_F(Sequences, ScaledWaitsFreezeAtTimeScaleZeroRealWaitsDoNot) {

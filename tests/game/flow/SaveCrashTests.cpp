@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, SaveCrash, ::testing::Values(Mode::Binary, Mode:
 TEST_P(SaveCrash, KilledWhileSavingLeavesARecordThatWasWritten) {
     storage_test::TempDir dir;
     const auto prefs = dir.path() / engine::Preferences::k_defaultFileName;
-    const unsigned seed = std::random_device{}();
+    // STRIDE_TEST_SEED replays a run whose seed a failure printed.
+    const char* fixed = std::getenv("STRIDE_TEST_SEED");
+    const unsigned seed = fixed && *fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pause(1000, 25000);  // microseconds
     int filled = 0;
@@ -66,7 +69,7 @@ TEST_P(SaveCrash, KilledWhileSavingLeavesARecordThatWasWritten) {
         GameSaver saver;
         saver.mode = GetParam();
         GameSaver::Slot slot = saver.Inspect(0);
-        ASSERT_NE(slot.state, GameSaver::Slot::State::Damaged) << slot.reason << " (round " << round << ", seed " << seed << ")";
+        ASSERT_NE(slot.state, GameSaver::Slot::State::Damaged) << slot.reason << " (round " << round << ", seed " << seed << "; STRIDE_TEST_SEED=" << seed << " repeats it)";
         if (slot.state == GameSaver::Slot::State::Empty) {
             EXPECT_EQ(filled, 0) << "a slot once written never disappears (round " << round << ")";
             continue;
