@@ -3,7 +3,7 @@
 
 #include "app/Options.h"
 #include "app/Setup.h"
-#include "engine/assets/Asset.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"

@@ -17,6 +17,7 @@
 // parameter that multiplies `speed`. A transition's `duration` is the cross-fade in seconds and
 // `offset` the normalised time the target starts at. Errors name the file and the JSON path.
 
+#include "engine/assets/AssetError.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Asset.h"
 #include "engine/core/Event.h"

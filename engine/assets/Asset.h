@@ -1,16 +1,10 @@
 #pragma once
-// Assets: data shared by reference (settings, prefabs, clips), loaded once per path.
+// The base of every asset: an object loaded from a file under the asset root, once per path, and shared
+// by everything that refers to it (AssetDatabase loads them).
 
-#include "engine/assets/LoadContext.h"
 #include "engine/core/Object.h"
 
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
-#include <vector>
 
 namespace engine {
 
@@ -23,39 +17,5 @@ private:
     friend class AssetDatabase;
     std::string m_path;
 };
-
-class AssetDatabase {
-public:
-    // Builds an asset from a file; errors go to the list with the file's relative path.
-    using Loader = std::function<std::unique_ptr<Asset>(const std::filesystem::path& file, const std::string& relPath,
-                                                        std::vector<AssetError>& errors)>;
-    // Loader for a file extension (".wav") or, for JSON files, for the value of their "type" key.
-    static void RegisterLoader(std::string key, Loader loader);
-
-    explicit AssetDatabase(std::filesystem::path root);
-    ~AssetDatabase();
-
-    const std::filesystem::path& root() const { return m_root; }
-    std::filesystem::path Resolve(std::string_view relPath) const;
-
-    // Loads once per path; later calls return the same object (or null again, without repeating errors).
-    // Problems inside the file are reported against it; a path that is invalid or names no file is
-    // reported through `missing` when given (so the referring place can name it), else as an error.
-    Asset* Load(std::string_view relPath, std::vector<AssetError>& errors, std::string* missing = nullptr);
-    template <class T>
-    T* Load(std::string_view relPath, std::vector<AssetError>& errors, std::string* missing = nullptr) {
-        return dynamic_cast<T*>(Load(relPath, errors, missing));
-    }
-    // Takes ownership of an asset made in code (tests, generated content) under a path.
-    Asset* Add(std::string relPath, std::unique_ptr<Asset> asset);
-    void Clear();
-
-private:
-    std::filesystem::path m_root;
-    std::unordered_map<std::string, std::unique_ptr<Asset>> m_loaded;
-};
-
-// Normalises "a/./b//c.json" and rejects paths that leave the asset root ("../x", "/etc/x").
-bool NormalizeAssetPath(std::string_view in, std::string& out);
 
 }  // namespace engine

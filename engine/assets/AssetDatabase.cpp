@@ -1,4 +1,4 @@
-#include "engine/assets/Asset.h"
+#include "engine/assets/AssetDatabase.h"
 
 #include "engine/assets/AssetLoaders.h"
 
@@ -58,8 +58,6 @@ std::unique_ptr<Asset> LoadJsonAsset(const std::filesystem::path& file, const st
     return asset;
 }
 }  // namespace
-
-void AssetDatabase::RegisterLoader(std::string key, Loader loader) { Loaders()[std::move(key)] = std::move(loader); }
 
 AssetDatabase::AssetDatabase(std::filesystem::path root) : m_root(std::move(root)) {}
 AssetDatabase::~AssetDatabase() = default;

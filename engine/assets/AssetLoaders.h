@@ -2,7 +2,7 @@
 // The loaders of asset kinds that are not settings classes, by file extension or JSON "type": one list,
 // read by AssetDatabase. Each is defined beside the kind it reads.
 
-#include "engine/assets/Asset.h"
+#include "engine/assets/AssetDatabase.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // How authored JSON values become field values. Included by Schema.h.
 
-#include "engine/assets/Asset.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"

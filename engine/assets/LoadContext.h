@@ -2,6 +2,8 @@
 // State of reading one asset file: where in the JSON we are (for messages that name file, path and
 // field), the errors found so far, and the references still to be resolved once every object exists.
 
+#include "engine/assets/AssetError.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
@@ -17,13 +19,6 @@ class AssetDatabase;
 class SceneObject;
 class Object;
 struct ClassInfo;
-
-struct AssetError {
-    std::string file;
-    std::string path;  // JSON pointer, "" for the whole file
-    std::string message;
-    std::string ToString() const { return file + ": " + (path.empty() ? "/" : path) + ": " + message; }
-};
 
 // Ids of the objects one file (or one prefab instance) declares; inner scopes see outer ones.
 struct ObjectScope {

@@ -13,7 +13,7 @@
 //                "children": [object, ...]}
 // References inside a file are "#id" or "#id/Child/Path"; a prefab's ids are its own.
 
-#include "engine/assets/Asset.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/Prefab.h"
 #include "engine/math/Quaternion.h"

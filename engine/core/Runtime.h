@@ -10,6 +10,7 @@
 // creation order.
 
 #include "engine/core/Component.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

@@ -11,6 +11,7 @@
 // A set starts disabled; while disabled every action reads zero and false. Components that share one
 // set share its state: Enable and Disable are switches, not counts.
 
+#include "engine/assets/AssetError.h"
 #include "engine/assets/Asset.h"
 #include "engine/input/DeadZone.h"
 #include "engine/input/InputAction.h"

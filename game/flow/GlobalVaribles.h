@@ -5,6 +5,10 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/SchemaFwd.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 enum class GameState : int { Pause = 0, Fail = 1, Complete = 2, Home = 3, GamePlay = 4 };
 enum class BtnFlow : int { Nil = 0, Restart = 1, Home = 2, Next = 3 };
 enum class Scenes : int { Splash = 0, Home = 1, Gameplay = 2 };

@@ -1,4 +1,5 @@
 #include "Probe.h"
+#include "engine/assets/AssetDatabase.h"
 
 #include "engine/assets/SceneLoader.h"
 #include "engine/assets/SceneManager.h"

@@ -1,4 +1,5 @@
 #include "InputTestSupport.h"
+#include "engine/assets/AssetDatabase.h"
 
 #include <map>
 
