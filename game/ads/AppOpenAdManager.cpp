@@ -1,0 +1,7 @@
+#include "game/ads/AppOpenAdManager.h"
+
+#include "engine/assets/Schema.h"
+
+void AppOpenAdManager::Describe(engine::Schema<AppOpenAdManager>&) {}
+
+ENGINE_REGISTER_COMPONENT(AppOpenAdManager, "AppOpenAdManager")

@@ -1,0 +1,7 @@
+#include "game/ads/BannerHolder.h"
+
+#include "engine/assets/Schema.h"
+
+void BannerHolder::Describe(engine::Schema<BannerHolder>&) {}
+
+ENGINE_REGISTER_COMPONENT(BannerHolder, "BannerHolder")

@@ -1,0 +1,7 @@
+#include "game/analytics/Analytics.h"
+
+#include "engine/assets/Schema.h"
+
+void Analytics::Describe(engine::Schema<Analytics>& s) { s.Field("IsInitialize", &Analytics::IsInitialize); }
+
+ENGINE_REGISTER_COMPONENT(Analytics, "Analytics")

@@ -1,0 +1,7 @@
+#include "game/analytics/NimboAnalytics.h"
+
+#include "engine/assets/Schema.h"
+
+void NimboAnalytics::Describe(engine::Schema<NimboAnalytics>& s) { s.Base<Analytics>(); }
+
+ENGINE_REGISTER_COMPONENT(NimboAnalytics, "NimboAnalytics")
