@@ -4,13 +4,17 @@
 #include "game/flow/Game.h"
 #include "game/flow/Modes.h"
 
+#include "engine/core/Log.h"
+
 namespace KESTRELBAY::StrideKit {
 
 void SendLevelEvent(const std::string& eventName) {
+    engine::Log::Debug("analytics event " + eventName);
     if (GameAnalyticsManager* manager = GameAnalyticsManager::Instance.get()) manager->SendCustomeEvent(eventName);
 }
 
 void SendLevelEvent(const std::string& eventName, int number) {
+    engine::Log::Debug("analytics event " + eventName + " " + std::to_string(number));
     if (GameAnalyticsManager* manager = GameAnalyticsManager::Instance.get()) manager->SendCustomeEvent(eventName, number);
 }
 

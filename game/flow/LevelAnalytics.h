@@ -1,6 +1,6 @@
 #pragma once
-// Where the level sequences report gameplay events: forwarded to the analytics manager, when there
-// is one.
+// Where the level sequences report gameplay events: to the debug log, and to the analytics manager
+// when there is one.
 
 #include <string>
 
