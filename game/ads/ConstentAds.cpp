@@ -18,7 +18,7 @@ void ConstentAds::Start() {
                                  [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
     if (!testDeviceHashedId.empty() && !hex)
         engine::Log::Warning("ConstentAds: testDeviceHashedId is not 32 hexadecimal characters; passed on as it is");
-    debug.testDeviceHashedIds.push_back(testDeviceHashedId);
+    if (!testDeviceHashedId.empty()) debug.testDeviceHashedIds.push_back(testDeviceHashedId);
     engine::ConsentRequestParameters request;
     request.tagForUnderAgeOfConsent = false;
     request.debugSettings = debug;

@@ -73,6 +73,12 @@ void Place(engine::RectTransform& rect, engine::AdPosition position) {
 
 enum KeyBit : uint32_t { k_enter = 1, k_escape = 2, k_south = 4, k_east = 8 };
 
+// Texts set every frame an ad is up are made once, so the frame allocates nothing.
+const std::string k_forfeit = "Closing now forfeits the reward";
+const std::string k_empty;
+const std::string k_close = "Close";
+const std::string k_skip = "Skip";
+
 }  // namespace
 
 void TestAdOverlay::Describe(engine::Schema<TestAdOverlay>& s) {
@@ -228,14 +234,14 @@ void TestAdOverlay::LateUpdate() {
             const int seconds = static_cast<int>(std::ceil(remaining));
             if (seconds != m_shownSeconds) {
                 m_shownSeconds = seconds;
-                if (view->duration <= 0) SetText(m_countdown.get(), "");
+                if (view->duration <= 0) SetText(m_countdown.get(), k_empty);
                 else if (seconds > 0) SetText(m_countdown.get(), (view->rewarded ? "Reward in " : "Video ends in ") + std::to_string(seconds) + " s");
                 else SetText(m_countdown.get(), view->rewarded ? "Reward earned" : "Video finished");
             }
             const bool closable = hub->screen().CanClose(now);
             const bool early = closable && view->duration > 0 && !hub->screen().videoEnded();
-            SetText(m_hint.get(), early && view->rewarded ? "Closing now forfeits the reward" : "");
-            SetText(m_closeLabel.get(), early ? "Skip" : "Close");
+            SetText(m_hint.get(), early && view->rewarded ? k_forfeit : k_empty);
+            SetText(m_closeLabel.get(), early ? k_skip : k_close);
             if (engine::SceneObject* close = m_close.get(); close && close->activeSelf() != closable) close->SetActive(closable);
         }
     }
