@@ -296,6 +296,26 @@ TEST_F(AdsTest, RewardedRequestsWaitInRealTimeWhilePaused) {
     EXPECT_EQ(skips, 1);
 }
 
+TEST_F(AdsTest, ASlowNetworkOffersNothingUntilItsAdsArriveAndRequestsMeanwhileAreIgnored) {
+    config.pulsar.initLatency = {3, 3};
+    config.pulsar.rewarded.latency = {4, 4};
+    AdsManager& m = Make([](AdsManager& a) { a.IsNimboDisabled = true; });
+    globals->rewardNumber = 1;
+    Seconds(6);  // the mobile network is up at 4 s; its rewarded video asked for at 6 s
+    EXPECT_FALSE(m.isRewardedAvailable());
+    m.ShowRewardedAD(1);
+    Seconds(1);
+    EXPECT_EQ(OnScreen(), "nothing");
+    EXPECT_FALSE(m.InterstitialAD_bg->activeSelf());
+    Seconds(4.5);
+    EXPECT_TRUE(m.isRewardedAvailable());
+    m.ShowRewardedAD(1);
+    Seconds(0.9);
+    EXPECT_EQ(OnScreen(), "Pulsar Rewarded video");
+    CloseAfter(5.2);
+    EXPECT_EQ(skips, 1);
+}
+
 TEST_F(AdsTest, AnswersAfterTheManagerIsGoneAreDroppedAndItsAdsDestroyed) {
     AdsManager& m = Make();
     Seconds(1.2);  // start-up issued, answers on their way
