@@ -38,6 +38,10 @@ struct Options {
     int saveSlot = -1;
     bool saveJson = false;
 
+    // stride events [--follow]
+    bool events = false;
+    bool eventsFollow = false;
+
     // stride validate [PATH...]
     bool validate = false;
     std::vector<std::string> validatePaths;
@@ -46,3 +50,4 @@ struct Options {
 int RunGame(const Options& options);
 int RunValidate(const Options& options);
 int RunSaveTool(const Options& options);
+int RunEvents(const Options& options);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/math/Random.h"
+#include "engine/services/ServiceHub.h"
 
 #include <filesystem>
 #include <iostream>
@@ -24,6 +25,7 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
     engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
     if (loadPreferences) engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName);
     if (options.seed) engine::Random::Global().Seed(*options.seed);
+    engine::ServiceHub::SetSeedOverride(options.seed);
 
     engine::RuntimeOptions ro;
     if (!options.assetDir.empty()) ro.assetRoot = fs::absolute(options.assetDir);

@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
     saveShow->add_flag("--json", o.saveJson, "Print the slot as its JSON text form");
     saveShow->fallthrough();
 
+    CLI::App* events = app.add_subcommand("events", "Print the analytics events the game reported, one a line");
+    events->add_flag("--follow", o.eventsFollow, "Keep printing new events until interrupted");
+    events->fallthrough();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -67,6 +71,10 @@ int main(int argc, char** argv) {
         o.saveList = saveList->parsed();
         o.saveShow = saveShow->parsed();
         return RunSaveTool(o);
+    }
+    if (events->parsed()) {
+        o.events = true;
+        return RunEvents(o);
     }
     if (!o.mode.empty() && o.level < 0) o.level = 0;
     return RunGame(o);

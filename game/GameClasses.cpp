@@ -7,6 +7,19 @@
 #include "engine/assets/Schema.h"
 #include "game/entity/StateClassRegistry.h"
 
+#include "game/ads/AdsManager.h"
+#include "game/ads/AppOpenAdManager.h"
+#include "game/ads/AutoClose.h"
+#include "game/ads/BannerHolder.h"
+#include "game/ads/ConstentAds.h"
+#include "game/ads/DisplayAds.h"
+#include "game/ads/InHouseAd.h"
+#include "game/ads/TestAdOverlay.h"
+#include "game/analytics/Analytics.h"
+#include "game/analytics/Ember_Analytics.h"
+#include "game/analytics/Events.h"
+#include "game/analytics/GameAnalyticsManager.h"
+#include "game/analytics/NimboAnalytics.h"
 #include "game/camera/NimboCameraEvent.h"
 #include "game/camera/OnAreaDetection.h"
 #include "game/camera/PlayerCamera.h"
@@ -153,6 +166,23 @@ void RegisterGameClasses() {
     r.RegisterComponent<PlayerLevelPause>("PlayerLevelPause");
     r.RegisterComponent<PlayerParticles>("PlayerParticles");
     r.RegisterComponent<PlayerSpinTrail>("PlayerSpinTrail");
+
+    // ads/
+    r.RegisterComponent<AdsManager>("AdsManager");
+    r.RegisterComponent<AppOpenAdManager>("AppOpenAdManager");
+    r.RegisterComponent<AutoClose>("AutoClose");
+    r.RegisterComponent<BannerHolder>("BannerHolder");
+    r.RegisterComponent<ConstentAds>("ConstentAds");
+    r.RegisterComponent<DisplayAds>("DisplayAds");
+    r.RegisterComponent<InHouseAd>("InHouseAd");
+    r.RegisterComponent<TestAdOverlay>("TestAdOverlay");
+
+    // analytics/
+    r.RegisterComponent<Analytics>("Analytics");
+    r.RegisterComponent<Ember_Analytics>("Ember_Analytics");
+    r.RegisterComponent<Events>("Events");
+    r.RegisterComponent<GameAnalyticsManager>("GameAnalyticsManager");
+    r.RegisterComponent<NimboAnalytics>("NimboAnalytics");
 
     // After the player's own update, so the ground hit read here is this frame's (a ground destroyed last
     // frame is gone from it by then).

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dev libegl-dev
   libgl1-mesa-dri libegl-mesa0 xvfb xauth
-  nlohmann-json3-dev libstb-dev fonts-dejavu-core libcli11-dev
+  nlohmann-json3-dev libstb-dev fonts-dejavu-core libcli11-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -16,6 +16,7 @@ std::unordered_map<std::string, AssetDatabase::Loader>& Loaders() {
         {"ExecutionOrder", detail::LoadExecutionOrderFile},
         {"InputActions", detail::LoadInputActionsFile},
         {"AnimatorController", detail::LoadAnimatorControllerFile},
+        {"Services", detail::LoadServicesFile},
         {".wav", detail::LoadWavFile},
         {".png", detail::LoadPngFile},
     };

@@ -16,6 +16,7 @@ std::unique_ptr<Asset> LoadExecutionOrderFile(const std::filesystem::path& file,
 std::unique_ptr<Asset> LoadInputActionsFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadAnimatorControllerFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadWavFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+std::unique_ptr<Asset> LoadServicesFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 
 }  // namespace engine::detail

@@ -278,6 +278,7 @@ void Runtime::Frame(double deltaSeconds) {
     RunList<Component::k_hookUpdate>(m_update);
     m_sequences->ResumeFrame();
     m_invokes->RunDue();
+    for (Subsystem* s : m_subsystems) s->AfterSequences();
     RunList<Component::k_hookLateUpdate>(m_lateUpdate);
     for (Subsystem* s : m_subsystems) s->Render();
     m_sequences->ResumeEndOfFrame();

@@ -4,7 +4,8 @@
 // One frame, in order:
 //   poll input (subsystems) → pending Start → fixed steps of 0.02 s on scaled time (FixedUpdate, then
 //   each subsystem's FixedStep: physics and its trigger/collision callbacks; none at time scale 0) →
-//   pending Start → Update → timed sequences and delayed calls → LateUpdate → subsystems' Render →
+//   pending Start → Update → timed sequences and delayed calls → subsystems' AfterSequences (platform
+//   services deliver their callbacks) → LateUpdate → subsystems' Render →
 //   end-of-frame sequences → destruction → scene switch.
 // Components of a class start, update and late-update in the class's execution order; ties go by
 // creation order.
@@ -33,6 +34,8 @@ public:
     virtual ~Subsystem() = default;
     virtual void PollInput() {}
     virtual void FixedStep(float dt) { (void)dt; }
+    // After the timed sequences and delayed calls, before LateUpdate.
+    virtual void AfterSequences() {}
     virtual void Render() {}
     virtual void EndFrame() {}
     virtual void OnObjectDestroyed(SceneObject& object) { (void)object; }

@@ -1,5 +1,6 @@
 #include "game/flow/LevelAnalytics.h"
 
+#include "game/analytics/GameAnalyticsManager.h"
 #include "game/flow/Game.h"
 #include "game/flow/Modes.h"
 
@@ -7,10 +8,14 @@
 
 namespace KESTRELBAY::StrideKit {
 
-void SendLevelEvent(const std::string& eventName) { engine::Log::Debug("analytics event " + eventName); }
+void SendLevelEvent(const std::string& eventName) {
+    engine::Log::Debug("analytics event " + eventName);
+    if (GameAnalyticsManager* manager = GameAnalyticsManager::Instance.get()) manager->SendCustomeEvent(eventName);
+}
 
 void SendLevelEvent(const std::string& eventName, int number) {
     engine::Log::Debug("analytics event " + eventName + " " + std::to_string(number));
+    if (GameAnalyticsManager* manager = GameAnalyticsManager::Instance.get()) manager->SendCustomeEvent(eventName, number);
 }
 
 void SendLevelEvents(const std::string& kind) {

@@ -1,6 +1,6 @@
 #pragma once
-// Where the level sequences report gameplay events. Until the analytics manager exists the events
-// go to the debug log only; this is the one place to forward them.
+// Where the level sequences report gameplay events: to the debug log, and to the analytics manager
+// when there is one.
 
 #include <string>
 

@@ -1,0 +1,5 @@
+#include "game/ads/AppOpenAdManager.h"
+
+#include "engine/assets/Schema.h"
+
+void AppOpenAdManager::Describe(engine::Schema<AppOpenAdManager>&) {}
