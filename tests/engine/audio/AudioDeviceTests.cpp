@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -62,7 +63,10 @@ TEST(AudioDeviceOpen, FallsBackToTheDummyDriverWithOneLogLine) {
         DriverEnv env(asked);
         LogCapture log;
         {
+            ::testing::internal::CaptureStderr();
             AudioDevice device;
+            const std::string printed = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << "a driver without devices is not opened:\n" << printed;
             EXPECT_TRUE(device.open());
             EXPECT_FALSE(device.driver().empty());
             EXPECT_GT(device.frequency(), 0);
@@ -157,6 +161,29 @@ TEST_F(Mixing, LosingFocusHoldsEveryVoiceAndFocusResumesThem) {
     AudioListener::SetPause(false);
     rt.Frame(k_dt);
     EXPECT_EQ(Mix_Paused(-1), 0);
+}
+
+TEST(AudioDeviceHold, FocusLostInSdlsFirstMillisecondHoldsTheVoicesToo) {
+    // The game can lose focus while it starts; SDL's clock starts again with the device here.
+    DriverEnv env("dummy");
+    Runtime rt;
+    AudioSource& source = rt.CreateObject("Speaker").AddComponent<AudioSource>();
+    std::string error;
+    auto clip = AudioClip::FromWav(wavtest::Wav(0.05f, 44100, 2), error);  // the device's own format: quick to load
+    ASSERT_TRUE(clip) << error;
+    source.clip = Ref<AudioClip>(clip.get());
+    source.loop = true;
+    source.Play();
+    SDL_Quit();
+    AudioDevice device;
+    ASSERT_TRUE(device.open());
+    rt.AddSubsystem(&device);
+    rt.Frame(k_dt);
+    rt.SetApplicationPaused(true);
+    EXPECT_EQ(Mix_Paused(-1), 1) << "held from the first moment";
+    rt.SetApplicationPaused(false);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    rt.RemoveSubsystem(&device);
 }
 
 TEST_F(Mixing, MixingKnownClipsDoesNotAllocate) {
