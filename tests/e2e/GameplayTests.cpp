@@ -46,7 +46,7 @@ TEST(Gameplay, TheTutorialsFirstLevelFromTheCommandLineReportsWhatTheRunCollecte
     EXPECT_EQ(r["stars"], nlohmann::json::array({true, true, true}));
     EXPECT_GT(r["time"].get<double>(), 5);
     EXPECT_LT(r["time"].get<double>(), r["simulated_seconds"].get<double>()) << "the clock stopped at the finish";
-    EXPECT_EQ(r["player"]["health"], 2) << "one hit from the hazard";
+    EXPECT_EQ(r["player"]["health"], 3) << "a clean run: over the hazard, not into it";
     EXPECT_TRUE(std::filesystem::exists(run.dir / "data" / "save_0.data")) << "the finish saved the slot";
 }
 
