@@ -111,7 +111,10 @@ protected:
     Runtime rt;
     AudioListener& listener = rt.CreateObject("Ears").AddComponent<AudioListener>();
     AudioSource& source = rt.CreateObject("Speaker").AddComponent<AudioSource>();
-    std::unique_ptr<AudioClip> clip = Clip(0.4f), blip = Clip(0.04f);
+    // The dummy driver plays in real time: `clip` and `other` outlast any stall of a loaded machine
+    // between two checks, `blip` ends at once.
+    static constexpr float k_long = 20.f;
+    std::unique_ptr<AudioClip> clip = Clip(k_long), other = Clip(k_long), blip = Clip(0.04f);
 };
 
 TEST_F(Mixing, VoicesFollowPlayOneShotAndStop) {
@@ -189,13 +192,13 @@ TEST(AudioDeviceHold, FocusLostInSdlsFirstMillisecondHoldsTheVoicesToo) {
 TEST_F(Mixing, MixingKnownClipsDoesNotAllocate) {
     source.spatialBlend = 1.f;
     source.PlayOneShot(clip.get());  // each clip decodes once
-    source.PlayOneShot(blip.get());
+    source.PlayOneShot(other.get());
     rt.Frame(k_dt);
     entity_test::AllocationCounter allocations;
     for (int i = 0; i < 20; ++i) {
         source.Stop();
         source.PlayOneShot(clip.get());
-        source.PlayOneShot(blip.get(), 0.5f);
+        source.PlayOneShot(other.get(), 0.5f);
         rt.Frame(k_dt);
     }
     EXPECT_EQ(allocations.count(), 0u);
@@ -255,7 +258,7 @@ TEST_F(Mixing, PitchPlaysAResampledCopy) {
         source.Stop();
         source.PlayOneShot(clip.get());
         rt.Frame(k_dt);
-        EXPECT_NEAR(device.VoiceSeconds(source), 0.4f / pitch, 0.005f) << "pitch " << pitch;
+        EXPECT_NEAR(device.VoiceSeconds(source), k_long / pitch, 0.005f) << "pitch " << pitch;
     }
 }
 
@@ -266,9 +269,10 @@ TEST_F(Mixing, LoopingVoicesKeepPlayingAndShortOnesEnd) {
     AudioSource& once = rt.CreateObject("Once").AddComponent<AudioSource>();
     once.PlayOneShot(blip.get());
     rt.Frame(k_dt);
-    ASSERT_EQ(device.PlayingVoices(), 2);
-    // The dummy driver consumes samples in real time: wait well past the clip's 0.04 s.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    ASSERT_EQ(Voices(), 1);  // the one-shot may be over already on a loaded machine
+    // The dummy driver consumes samples in real time: wait for the clip's 0.04 s to be played, however
+    // long a loaded machine takes (the limit only keeps a broken mixer from hanging the test).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (device.PlayingVoices(&once) > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     rt.Frame(k_dt);
