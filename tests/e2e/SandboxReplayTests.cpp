@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace engine;
 using KESTRELBAY::StrideKit::Checkpoint;
@@ -89,7 +90,9 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
 }
 
 nlohmann::json RunGame(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stride_e2e_" + name);
+    // Unique to this process: suites of other checkouts may run on the same machine at once.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("stride_e2e_" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string report = (dir / "r.json").string();
@@ -112,6 +115,10 @@ TEST(SandboxReplay, TheGameReachesTheEndAliveTheSameWayEveryRun) {
     first.erase("wall_seconds");
     second.erase("wall_seconds");
     EXPECT_EQ(first, second);
+    if (!::testing::Test::HasFailure())
+        for (const char* name : {"first", "second"})
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                        ("stride_e2e_" + std::string(name) + "-" + std::to_string(::getpid())));
 }
 
 }  // namespace
