@@ -22,8 +22,9 @@ namespace {
 constexpr int k_frequency = 44100;
 constexpr int k_bufferFrames = 1024;
 
-// `probe`: give up before opening when the driver lists no output device at all. Opening then fails
-// anyway, and ALSA prints a screenful of its own errors to stderr on the way.
+// `probe`: give up before opening when the driver lists no output device at all (a count of -1 means
+// it cannot tell, and it is opened as usual). Opening would fail anyway, and ALSA prints a screenful
+// of its own errors to stderr on the way.
 bool TryOpen(std::string& error, bool probe) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
@@ -50,7 +51,7 @@ void AudioDevice::ChunkDeleter::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c
 AudioDevice::AudioDevice() {
     const char* asked = std::getenv("SDL_AUDIODRIVER");
     std::string error;
-    // A driver asked for by name is always tried in full (-1 devices: the driver cannot tell).
+    // A driver asked for by name is always opened in full.
     bool ok = TryOpen(error, !asked || !*asked);
     if (!ok && !(asked && std::strcmp(asked, "dummy") == 0)) {
         // The driver is read from the environment when the subsystem starts; put back what was there
