@@ -1,23 +1,29 @@
-// stride validate: builds every scene, prefab and settings asset without running any game code and
-// prints every error as `file: json/path: what is wrong`. Exit 1 if any.
+// stride validate: builds every scene, prefab and settings asset without running any game code, reads
+// every replay and checks the build list, and prints every error as `file: json/path: what is wrong`.
+// Exit 1 if any. A file is checked against the asset folder it lies in, so a folder given by path and
+// the same folder given with --assets report the same.
 
 #include "app/Options.h"
 #include "app/Setup.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneLoader.h"
-#include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/input/Replay.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const k_assetFolders[] = {"scenes", "prefabs", "settings", "input", "audio", "animators"};
+const char* const k_assetFolders[] = {"scenes", "prefabs", "settings", "input", "audio", "anim", "materials", "replays"};
+const char* const k_buildListUsage = "expected {\"scenes\": [\"splash\", \"menu\", ...]}";
 
 // The asset root of a file outside the configured one: the parent of its nearest asset folder.
 fs::path RootFor(const fs::path& file, const fs::path& fallback) {
@@ -39,6 +45,51 @@ void Collect(const fs::path& path, std::vector<fs::path>& out, std::vector<std::
     }
 }
 
+std::string Pointer(const std::string& key) { return (nlohmann::json::json_pointer() / key).to_string(); }
+
+// The build list names scenes under scenes/, each once; index 0 is where the game starts. The scene
+// files it names go to `named`, to be checked like any other file.
+void CheckBuildList(engine::AssetDatabase& db, const std::string& file, std::vector<fs::path>& named,
+                    std::vector<engine::AssetError>& errors) {
+    nlohmann::json doc;
+    if (!engine::SceneLoader::ReadJson(db, file, doc, errors)) return;
+    if (!doc.is_object()) {
+        errors.push_back({file, "", k_buildListUsage});
+        return;
+    }
+    for (const auto& item : doc.items())
+        if (item.key() != "scenes") errors.push_back({file, Pointer(item.key()), "unknown field \"" + item.key() + "\" of the build list"});
+    const auto list = doc.find("scenes");
+    if (list == doc.end() || !list->is_array()) {
+        errors.push_back({file, "/scenes", k_buildListUsage});
+        return;
+    }
+    if (list->empty()) errors.push_back({file, "/scenes", "the build list names no scene; the game starts at index 0"});
+    std::map<std::string, size_t> firstAt;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const std::string at = "/scenes/" + std::to_string(i);
+        const nlohmann::json& entry = (*list)[i];
+        if (!entry.is_string()) {
+            errors.push_back({file, at, "expected a scene name"});
+            continue;
+        }
+        const std::string name = entry.get<std::string>();
+        std::string scene;
+        if (name.empty() || !engine::NormalizeAssetPath("scenes/" + name + ".json", scene) || !scene.starts_with("scenes/")) {
+            errors.push_back({file, at, "scene name \"" + name + "\" must name a file inside scenes/"});
+            continue;
+        }
+        if (const auto [it, first] = firstAt.emplace(scene, i); !first) {
+            errors.push_back({file, at, "\"" + name + "\" is on the build list twice (first at /scenes/" + std::to_string(it->second) + ")"});
+            continue;
+        }
+        const fs::path path = db.Resolve(scene);
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) errors.push_back({file, at, "no scene file " + scene});
+        else named.push_back(fs::absolute(path));
+    }
+}
+
 }  // namespace
 
 int RunValidate(const Options& o) {
@@ -54,10 +105,14 @@ int RunValidate(const Options& o) {
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
 
+    std::set<fs::path> queued;
+    for (const fs::path& f : files) queued.insert(fs::weakly_canonical(f));
+
     std::vector<engine::AssetError> errors;
     size_t checked = 0;
-    for (const fs::path& f : files) {
-        fs::path canon = fs::weakly_canonical(f);
+    // Scenes named by a build list join the end of the queue unless already on it.
+    for (size_t n = 0; n < files.size(); ++n) {
+        const fs::path canon = fs::weakly_canonical(files[n]);
         fs::path base = root;
         auto rel = canon.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..") {
@@ -68,13 +123,10 @@ int RunValidate(const Options& o) {
         const std::string relText = rel.generic_string();
         const size_t first = errors.size();
         if (relText == "scenes/build.json") {
-            engine::SceneManager& sm = rt->sceneManager();
-            size_t before = errors.size();
-            if (sm.LoadBuildList(errors) && errors.size() == before)
-                for (size_t i = 0; i < sm.buildList().size(); ++i)
-                    if (!fs::is_regular_file(base / "scenes" / (sm.buildList()[i] + ".json")))
-                        errors.push_back({relText, "/scenes/" + std::to_string(i),
-                                          "no scene file scenes/" + sm.buildList()[i] + ".json"});
+            std::vector<fs::path> named;
+            CheckBuildList(db, relText, named, errors);
+            for (const fs::path& scene : named)
+                if (queued.insert(fs::weakly_canonical(scene)).second) files.push_back(scene);
         } else if (!rel.empty() && *rel.begin() == "replays") {
             engine::Replay::Load(canon, errors);  // recorded input, not an asset
         } else {

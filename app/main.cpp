@@ -31,9 +31,12 @@ int main(int argc, char** argv) {
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
-    app.add_option("--mode", o.mode, "Start a level at once: the mode by name")
+    CLI::Option* mode = app.add_option("--mode", o.mode, "Start a level at once: the mode by name")
         ->check(CLI::IsMember({"TUTORIAL", "STARTER", "ADVANCE", "INFINITE_RUNNER"}));
-    app.add_option("--level", o.level, "Start a level at once: its number within the mode")->check(CLI::NonNegativeNumber);
+    // A level number means nothing without its mode; ignoring it would start somewhere else.
+    app.add_option("--level", o.level, "Start a level at once: its number within the mode (needs --mode)")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(mode);
 
     CLI::App* validate = app.add_subcommand("validate", "Load every scene, prefab and settings asset and report every error");
     validate->add_option("paths", o.validatePaths, "Files or folders (default: all assets)");

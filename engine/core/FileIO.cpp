@@ -3,13 +3,16 @@
 #include "engine/core/Log.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -44,13 +47,31 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
     return true;
 }
 
+// Temporaries are `.<name>.tmp-<pid>-<n>`: hidden, beside the target, and telling whose they are.
+std::string TemporaryPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
+
+// The writer's process id of a temporary of `target` named `name`, or 0 when it is named otherwise.
+pid_t TemporaryOwner(const fs::path& target, const std::string& name) {
+    const std::string prefix = TemporaryPrefix(target);
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    auto digits = [](std::string_view t) {
+        return !t.empty() && t.size() <= 19 && t.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+        !digits(std::string_view(rest).substr(dash + 1)))
+        return 0;
+    const unsigned long long pid = std::stoull(rest.substr(0, dash));
+    return pid > 0 && pid <= static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()) ? static_cast<pid_t>(pid) : 0;
+}
+
 // Opens a fresh temporary file beside `target`; the name is unique within and across processes.
 int CreateTemporary(const fs::path& target, mode_t mode, fs::path& tmp, int& err) {
     static std::atomic<unsigned> counter{0};
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(counter.fetch_add(1)));
+        tmp = folder / (TemporaryPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) return fd;
         if (errno != EEXIST) break;
@@ -149,6 +170,29 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string* 
 
     SyncFolder(path);
     return true;
+}
+
+int RemoveStaleTemporaries(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const pid_t owner = TemporaryOwner(target, it->path().filename().string());
+        if (owner == 0 || it->symlink_status(ec).type() != fs::file_type::regular) continue;
+        // A writer still running may be about to rename it.
+        if (::kill(owner, 0) == 0 || errno == EPERM) continue;
+        stale.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& p : stale) {
+        if (fs::remove(p, ec)) {
+            ++removed;
+            Log::Info("removed " + Quoted(p) + ", left by a write of " + Quoted(target) + " that never finished");
+        } else if (ec) {
+            Log::Warning("cannot remove " + Quoted(p) + ", left by an unfinished write: " + ec.message());
+        }
+    }
+    return removed;
 }
 
 bool ReadFile(const fs::path& path, std::string& out, std::string* error) {

@@ -15,6 +15,10 @@ namespace engine {
 // On failure the old file is untouched, no temporary file is left and `error` says what went wrong.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
+// Removes the temporary files of `target` that WriteFileAtomic left when its process died mid-write:
+// only names it makes, only regular files, only of processes no longer running. Returns how many.
+int RemoveStaleTemporaries(const std::filesystem::path& target);
+
 // Reads the whole file into `out` (cleared on failure).
 bool ReadFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 

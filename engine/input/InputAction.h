@@ -24,6 +24,8 @@ struct InputBinding {
     Source source = Source::Key;
     uint8_t control = 0;                             // a Key, MouseButton, GamepadButton or GamepadStick
     std::array<int16_t, 4> parts{-1, -1, -1, -1};    // composite keys up, down, left, right; -1 for none
+    std::array<int16_t, 2> modifiers{-1, -1};        // composite: while one is held the value is scaled
+    float modifierScale = 1.f;
     std::string touchButton;
     float deadZone = -1.f;                           // sticks; below 0 takes the asset's
 };

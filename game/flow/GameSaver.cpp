@@ -76,6 +76,16 @@ fs::path GameSaver::GetFilePath(int index) const {
     return engine::Application::persistentDataPath() / (fileName + "_" + std::to_string(index) + "." + extension);
 }
 
+void GameSaver::Start() { RemoveUnfinishedWrites(); }
+
+void GameSaver::RemoveUnfinishedWrites() const {
+    if (mode != Mode::PlayerPrefs) {
+        for (int i = 0; i < TotalSlots; ++i) engine::RemoveStaleTemporaries(GetFilePath(i));
+    } else if (const fs::path store = engine::Preferences::File(); !store.empty()) {
+        engine::RemoveStaleTemporaries(store);  // the slots live in the preference store's file
+    }
+}
+
 GameSaver::Slot GameSaver::Inspect(int index) const {
     if (index < 0 || index >= TotalSlots) return {};
     return mode == Mode::PlayerPrefs ? InspectPreference(index) : InspectFile(index);

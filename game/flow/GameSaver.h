@@ -54,8 +54,12 @@ public:
     // The preference key of a slot in the preference form.
     static std::string PreferenceKey(int index) { return std::to_string(index); }
     virtual std::filesystem::path GetFilePath(int index) const;
+    // Removes what saves killed mid-write left beside the files the slots live in (their temporaries,
+    // and nothing else); done when the saver starts.
+    void RemoveUnfinishedWrites() const;
 
 protected:
+    void Start() override;
     virtual void SaveBinary(const GameData& data, int index);
     virtual std::optional<GameData> LoadBinary(int index);
     virtual void SaveJSON(const GameData& data, int index);

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 using namespace engine;
 using KESTRELBAY::StrideKit::Checkpoint;
@@ -91,8 +92,13 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
     EXPECT_GT(player->transform().position().z, k_finishZ);
 }
 
+// Unique to this process: suites of other checkouts may run on the same machine at once.
+std::filesystem::path RunDir(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("stride_e2e_" + name + "-" + std::to_string(::getpid()));
+}
+
 nlohmann::json RunGame(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stride_e2e_" + name);
+    const std::filesystem::path dir = RunDir(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string report = (dir / "r.json").string();
@@ -125,13 +131,13 @@ TEST(SandboxReplay, TraceAndReportMatchTheCommittedHash) {
     nlohmann::json report = RunGame("golden");
     ASSERT_TRUE(report.is_object());
     report.erase("wall_seconds");
-    const auto dir = std::filesystem::temp_directory_path() / "stride_e2e_golden";
-    const std::string actual = Fnv1a64(ReadAll(dir / "t.jsonl") + report.dump());
+    const std::string actual = Fnv1a64(ReadAll(RunDir("golden") / "t.jsonl") + report.dump());
     std::ifstream golden(std::string(STRIDE_FIXTURE_DIR) + "/../e2e/golden/sandbox-replay.hash");
     std::string expected;
     golden >> expected;
     EXPECT_EQ(actual, expected) << "the sandbox replay behaves differently; if that is meant, put " << actual
                                 << " first in tests/e2e/golden/sandbox-replay.hash with a line saying why";
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(RunDir("golden"));
 }
 
 TEST(SandboxReplay, TheGameReachesTheEndAliveTheSameWayEveryRun) {
@@ -145,6 +151,8 @@ TEST(SandboxReplay, TheGameReachesTheEndAliveTheSameWayEveryRun) {
     first.erase("wall_seconds");
     second.erase("wall_seconds");
     EXPECT_EQ(first, second);
+    if (!::testing::Test::HasFailure())
+        for (const char* name : {"first", "second"}) std::filesystem::remove_all(RunDir(name));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
@@ -246,6 +247,54 @@ TEST(StorageFileIO, MoveAsideOfMissingFileFails) {
     EXPECT_TRUE(engine::MoveAside(dir / "missing.json", "unit test").empty());
     EXPECT_TRUE(log.Has(LogLevel::Error, (dir / "missing.json").string())) << log.All();
     EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The id of a process that has ended: what a save killed mid-write leaves in its temporaries' names.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(StorageFileIO, StaleTemporariesOfEndedWritersAreRemovedAndNothingElse) {
+    TempDir dir;
+    const fs::path target = dir / "save_0.data";
+    const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(::getpid());
+    Spit(target, "the slot");
+    const std::vector<std::string> stale = {".save_0.data.tmp-" + dead + "-0", ".save_0.data.tmp-" + dead + "-17"};
+    const std::vector<std::string> kept = {
+        ".save_0.data.tmp-" + alive + "-3",      // a writer still running
+        ".save_1.data.tmp-" + dead + "-0",       // another file's
+        "save_0.data.tmp-" + dead + "-0",        // not hidden: not ours
+        ".save_0.data.tmp-" + dead + "-0.bak",   // more after the counter
+        ".save_0.data.tmp-" + dead + "-",        // no counter
+        ".save_0.data.tmp-" + dead,              // no counter at all
+        ".save_0.data.tmp--4-0",                 // no process id
+        ".save_0.data.tmp-x" + dead + "-0",      // not a number
+        ".save_0.data.tmp-0-0",                  // process 0
+        "save_0.data.damaged-20240101-000000",   // kept aside on purpose
+        "notes.txt",
+    };
+    for (const auto& name : stale) Spit(dir / name, "half a save");
+    for (const auto& name : kept) Spit(dir / name, "keep me");
+    // Shaped like ours but a folder, and a link: neither is a file the writer made.
+    fs::create_directory(dir / (".save_0.data.tmp-" + dead + "-5"));
+    fs::create_symlink(dir / "notes.txt", dir / (".save_0.data.tmp-" + dead + "-6"));
+
+    LogCapture log;
+    EXPECT_EQ(engine::RemoveStaleTemporaries(target), 2);
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert({"save_0.data", ".save_0.data.tmp-" + dead + "-5", ".save_0.data.tmp-" + dead + "-6"});
+    EXPECT_EQ(Listing(dir.path()), expected);
+    EXPECT_EQ(Slurp(dir / "notes.txt"), "keep me");
+    EXPECT_TRUE(log.Has(LogLevel::Info, stale[0])) << log.All();
+    EXPECT_EQ(engine::RemoveStaleTemporaries(dir / "missing" / "save_0.data"), 0) << "a missing folder holds none";
 }
 
 }  // namespace
