@@ -38,6 +38,13 @@ struct Options {
     int saveSlot = -1;
     bool saveJson = false;
 
+    // stride scene vary FILE [--random] [--dry-run] | stride scene prune FILE [--dry-run]
+    bool sceneVary = false;
+    bool scenePrune = false;
+    std::string sceneFile;
+    bool sceneRandom = false;
+    bool sceneDryRun = false;
+
     // stride validate [PATH...]
     bool validate = false;
     std::vector<std::string> validatePaths;
@@ -46,3 +53,4 @@ struct Options {
 int RunGame(const Options& options);
 int RunValidate(const Options& options);
 int RunSaveTool(const Options& options);
+int RunSceneTool(const Options& options);

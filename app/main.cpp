@@ -49,6 +49,19 @@ int main(int argc, char** argv) {
     saveShow->add_flag("--json", o.saveJson, "Print the slot as its JSON text form");
     saveShow->fallthrough();
 
+    CLI::App* scene = app.add_subcommand("scene", "Authoring tools that rewrite a scene or prefab file");
+    scene->require_subcommand(1);
+    scene->fallthrough();
+    CLI::App* sceneVary = scene->add_subcommand("vary", "Apply each modular kit's selected variant (KitPrefabVariator)");
+    sceneVary->add_option("file", o.sceneFile, "Scene or prefab file")->required();
+    sceneVary->add_flag("--random", o.sceneRandom, "Draw each kit's type, colour and style first (repeatable with --seed)");
+    sceneVary->add_flag("--dry-run", o.sceneDryRun, "Print the changes without writing the file");
+    sceneVary->fallthrough();
+    CLI::App* scenePrune = scene->add_subcommand("prune", "Delete the inactive descendants of each DeleteChild object");
+    scenePrune->add_option("file", o.sceneFile, "Scene or prefab file")->required();
+    scenePrune->add_flag("--dry-run", o.sceneDryRun, "Print the changes without writing the file");
+    scenePrune->fallthrough();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -67,6 +80,11 @@ int main(int argc, char** argv) {
         o.saveList = saveList->parsed();
         o.saveShow = saveShow->parsed();
         return RunSaveTool(o);
+    }
+    if (scene->parsed()) {
+        o.sceneVary = sceneVary->parsed();
+        o.scenePrune = scenePrune->parsed();
+        return RunSceneTool(o);
     }
     if (!o.mode.empty() && o.level < 0) o.level = 0;
     return RunGame(o);
