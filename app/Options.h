@@ -41,6 +41,12 @@ struct Options {
     // stride events [--follow]
     bool events = false;
     bool eventsFollow = false;
+    // stride scene vary FILE [--random] [--dry-run] | stride scene prune FILE [--dry-run]
+    bool sceneVary = false;
+    bool scenePrune = false;
+    std::string sceneFile;
+    bool sceneRandom = false;
+    bool sceneDryRun = false;
 
     // stride validate [PATH...]
     bool validate = false;
@@ -51,3 +57,4 @@ int RunGame(const Options& options);
 int RunValidate(const Options& options);
 int RunSaveTool(const Options& options);
 int RunEvents(const Options& options);
+int RunSceneTool(const Options& options);

@@ -55,6 +55,18 @@ int main(int argc, char** argv) {
     CLI::App* events = app.add_subcommand("events", "Print the analytics events the game reported, one a line");
     events->add_flag("--follow", o.eventsFollow, "Keep printing new events until interrupted");
     events->fallthrough();
+    CLI::App* scene = app.add_subcommand("scene", "Authoring tools that rewrite a scene or prefab file");
+    scene->require_subcommand(1);
+    scene->fallthrough();
+    CLI::App* sceneVary = scene->add_subcommand("vary", "Apply each modular kit's selected variant (KitPrefabVariator)");
+    sceneVary->add_option("file", o.sceneFile, "Scene or prefab file")->required();
+    sceneVary->add_flag("--random", o.sceneRandom, "Draw each kit's type, colour and style first (repeatable with --seed)");
+    sceneVary->add_flag("--dry-run", o.sceneDryRun, "Print the changes without writing the file");
+    sceneVary->fallthrough();
+    CLI::App* scenePrune = scene->add_subcommand("prune", "Delete the inactive descendants of each DeleteChild object");
+    scenePrune->add_option("file", o.sceneFile, "Scene or prefab file")->required();
+    scenePrune->add_flag("--dry-run", o.sceneDryRun, "Print the changes without writing the file");
+    scenePrune->fallthrough();
 
     try {
         app.parse(argc, argv);
@@ -78,6 +90,11 @@ int main(int argc, char** argv) {
     if (events->parsed()) {
         o.events = true;
         return RunEvents(o);
+    }
+    if (scene->parsed()) {
+        o.sceneVary = sceneVary->parsed();
+        o.scenePrune = scenePrune->parsed();
+        return RunSceneTool(o);
     }
     if (!o.mode.empty() && o.level < 0) o.level = 0;
     return RunGame(o);

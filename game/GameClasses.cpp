@@ -20,9 +20,14 @@
 #include "game/analytics/Events.h"
 #include "game/analytics/GameAnalyticsManager.h"
 #include "game/analytics/NimboAnalytics.h"
+#include "game/camera/CameraShakeSimple.h"
+#include "game/camera/CameraTriggers.h"
+#include "game/camera/FollowPlayer.h"
 #include "game/camera/NimboCameraEvent.h"
 #include "game/camera/OnAreaDetection.h"
+#include "game/camera/PerlinCameraShake.h"
 #include "game/camera/PlayerCamera.h"
+#include "game/camera/ShakeableTransform.h"
 #include "game/entity/Entity.h"
 #include "game/entity/EntityStateManager.h"
 #include "game/entity/EntityStateManagerListener.h"
@@ -42,10 +47,13 @@
 #include "game/misc/SceneLink.h"
 #include "game/misc/Spinner.h"
 #include "game/objects/Breakable.h"
+#include "game/objects/Buoyancy.h"
 #include "game/objects/Checkpoint.h"
 #include "game/objects/Collectable.h"
 #include "game/objects/EntityHitbox.h"
+#include "game/objects/EntityVolumeEffector.h"
 #include "game/objects/Flash.h"
+#include "game/objects/GravityField.h"
 #include "game/objects/Hazard.h"
 #include "game/objects/HitFlash.h"
 #include "game/objects/ItemBox.h"
@@ -56,6 +64,7 @@
 #include "game/objects/Sign.h"
 #include "game/objects/Spring.h"
 #include "game/objects/Star.h"
+#include "game/objects/Volume.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerInputManager.h"
 #include "game/player/PlayerStateManager.h"
@@ -82,6 +91,16 @@
 #include "game/presentation/PlayerLevelPause.h"
 #include "game/presentation/PlayerParticles.h"
 #include "game/presentation/PlayerSpinTrail.h"
+#include "game/setpieces/AnimationScenarist.h"
+#include "game/setpieces/BriskRotator.h"
+#include "game/setpieces/DeleteChild.h"
+#include "game/setpieces/KitPrefabVariator.h"
+#include "game/setpieces/ProjectilesThrower.h"
+#include "game/setpieces/WaterAnimating.h"
+#include "game/tutorial/LevelsStepTrigger.h"
+#include "game/tutorial/TutorialHint.h"
+#include "game/tutorial/TutorialTriggerListner.h"
+#include "game/tutorial/TutorialTriggers.h"
 
 void RegisterGameClasses() {
     static bool registered = false;
@@ -91,9 +110,14 @@ void RegisterGameClasses() {
     engine::Registry& r = engine::Registry::Get();
 
     // camera/
+    r.RegisterComponent<CameraShakeSimple>("CameraShakeSimple");
+    r.RegisterComponent<CameraTriggers>("CameraTriggers");
+    r.RegisterComponent<FollowPlayer>("FollowPlayer");
     r.RegisterAsset<NimboCameraEvent>("NimboCameraEvent");
     r.RegisterAsset<OnAreaDetection>("OnAreaDetection");
+    r.RegisterComponent<PerlinCameraShake>("PerlinCameraShake");
     r.RegisterComponent<PlayerCamera>("PlayerCamera");
+    r.RegisterComponent<ShakeableTransform>("ShakeableTransform");
 
     // entity/
     r.RegisterAbstract<Entity<>>("Entity");
@@ -122,10 +146,13 @@ void RegisterGameClasses() {
 
     // objects/
     r.RegisterComponent<Breakable>("Breakable");
+    r.RegisterComponent<Buoyancy>("Buoyancy");
     r.RegisterComponent<Checkpoint>("Checkpoint");
     r.RegisterComponent<Collectable>("Collectable");
     r.RegisterComponent<EntityHitbox>("EntityHitbox");
+    r.RegisterComponent<EntityVolumeEffector>("EntityVolumeEffector");
     r.RegisterComponent<Flash>("Flash");
+    r.RegisterComponent<GravityField>("GravityField");
     r.RegisterComponent<Hazard>("Hazard");
     r.RegisterComponent<HitFlash>("HitFlash");
     r.RegisterComponent<ItemBox>("ItemBox");
@@ -136,6 +163,7 @@ void RegisterGameClasses() {
     r.RegisterComponent<Sign>("Sign");
     r.RegisterComponent<Spring>("Spring");
     r.RegisterComponent<Star>("Star");
+    r.RegisterComponent<Volume>("Volume");
 
     // player/
     r.RegisterComponent<Player>("Player");
@@ -183,6 +211,20 @@ void RegisterGameClasses() {
     r.RegisterComponent<Events>("Events");
     r.RegisterComponent<GameAnalyticsManager>("GameAnalyticsManager");
     r.RegisterComponent<NimboAnalytics>("NimboAnalytics");
+
+    // setpieces/ (the spinner by its qualified name: the framework's platform Rotator is another class)
+    r.RegisterComponent<QVS::BRISKSET::AnimationScenarist>("AnimationScenarist");
+    r.RegisterComponent<DeleteChild>("DeleteChild");
+    r.RegisterComponent<KitPrefabVariator>("KitPrefabVariator");
+    r.RegisterComponent<ProjectilesThrower>("ProjectilesThrower");
+    r.RegisterComponent<QVS::BRISKSET::Rotator>("QVS.BRISKSET.Rotator");
+    r.RegisterComponent<WaterAnimating>("WaterAnimating");
+
+    // tutorial/
+    r.RegisterComponent<LevelsStepTrigger>("LevelsStepTrigger");
+    r.RegisterComponent<TutorialHint>("TutorialHint");
+    r.RegisterComponent<TutorialTriggerListner>("TutorialTriggerListner");
+    r.RegisterComponent<TutorialTriggers>("TutorialTriggers");
 
     // After the player's own update, so the ground hit read here is this frame's (a ground destroyed last
     // frame is gone from it by then).

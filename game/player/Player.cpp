@@ -2,6 +2,7 @@
 
 #include "engine/assets/Schema.h"
 
+#include "game/camera/CameraShakeSimple.h"
 #include "game/misc/GameTags.h"
 #include "game/objects/Pickable.h"
 #include "game/objects/Pole.h"
@@ -166,7 +167,7 @@ void Player::ApplyDamage(int amount) {
         m_hurtDelaySequence = StartSequence(DelayInputOnHurt());
     }
 
-    // A camera shake (intensity 5 for 0.3 s) belongs here once the camera-shake singleton exists.
+    if (CameraShakeSimple* shaker = CameraShakeSimple::instance()) shaker->ShakeCamera(5, 0.3f);  // a hit jolts the view
 
     if (m_health->isEmpty()) {
         Throw();
