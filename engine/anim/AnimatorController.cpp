@@ -328,9 +328,10 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
 
 std::unique_ptr<AnimatorController> AnimatorController::FromText(std::string_view text, const std::string& file,
                                                                  std::vector<AssetError>& errors) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        errors.push_back({file, "", "not valid JSON"});
+    Json j;
+    std::string error;
+    if (!ParseJson(text, j, error)) {
+        errors.push_back({file, "", error});
         return nullptr;
     }
     return FromJson(j, file, errors);

@@ -24,8 +24,9 @@ constexpr int k_maxPrefabDepth = 16;
 std::unique_ptr<Asset> LoadPrefab(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors) {
     std::string text, err;
     if (!ReadFile(file, text, &err)) { errors.push_back({rel, "", err}); return nullptr; }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) { errors.push_back({rel, "", "not valid JSON"}); return nullptr; }
+    nlohmann::json j;
+    if (!ParseJson(text, j, err)) { errors.push_back({rel, "", err}); return nullptr; }
+    if (!j.is_object()) { errors.push_back({rel, "", "a prefab file is an object {\"type\": \"Prefab\", \"root\": {...}}"}); return nullptr; }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "type" && it.key() != "root") errors.push_back({rel, "/" + it.key(), "unknown field \"" + it.key() + "\" of a prefab"});
     if (!j.contains("root") || !j["root"].is_object()) { errors.push_back({rel, "/root", "a prefab needs \"root\": {object}"}); return nullptr; }
@@ -315,17 +316,8 @@ bool SceneLoader::ReadJson(AssetDatabase& assets, const std::string& relPath, nl
     }
     std::string text, err;
     if (!ReadFile(file, text, &err)) { errors.push_back({relPath, "", err}); return false; }
-    out = nlohmann::json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        // Parse again with exceptions only to get the position of the error for the message.
-        std::string why = "not valid JSON";
-        try {
-            nlohmann::json unused = nlohmann::json::parse(text);
-            (void)unused;
-        } catch (const nlohmann::json::parse_error& e) {
-            why = std::string("not valid JSON: ") + e.what();
-        }
-        errors.push_back({relPath, "", why});
+    if (!ParseJson(text, out, err)) {
+        errors.push_back({relPath, "", err});
         return false;
     }
     return true;
