@@ -21,8 +21,13 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
         std::cerr << "stride: cannot use data folder " << data.string() << "\n";
         return nullptr;
     }
-    engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
-    if (loadPreferences) engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName);
+    // The developer commands promise to change nothing in the data folder: no log file, and the
+    // preference store read as it is (a damaged one is reported, not moved aside).
+    const bool tool = options.validate || options.saveList || options.saveShow;
+    if (!tool) engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
+    if (loadPreferences)
+        engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName,
+                                  tool ? engine::Preferences::LoadMode::ReadOnly : engine::Preferences::LoadMode::Normal);
     if (options.seed) engine::Random::Global().Seed(*options.seed);
 
     engine::RuntimeOptions ro;

@@ -272,6 +272,28 @@ Schema<T>& Schema<T>::Field(std::string name, U C::*member) {
 }
 
 template <class T>
+template <class U, class C>
+Schema<T>& Schema<T>::Field(std::string name, U C::*member, bool (*check)(const U&, std::string&)) {
+    FieldInfo f;
+    f.name = name;
+    f.read = [member, check](void* self, const nlohmann::json& value, LoadContext& ctx) {
+        T* t;
+        if constexpr (std::is_base_of_v<Object, T>) t = dynamic_cast<T*>(static_cast<Object*>(self));
+        else t = static_cast<T*>(self);
+        if (!t) return;
+        U read = t->*member;
+        const size_t before = ctx.errorCount();
+        FieldCodec<U>::Read(read, value, ctx);
+        if (ctx.errorCount() != before) return;
+        std::string why;
+        if (!check(read, why)) ctx.Error(why);
+        else t->*member = std::move(read);
+    };
+    m_info.fields.push_back(std::move(f));
+    return *this;
+}
+
+template <class T>
 template <class C, class A>
 Schema<T>& Schema<T>::Operation(std::string name, void (C::*fn)(A)) {
     using D = std::decay_t<A>;

@@ -3,6 +3,7 @@
 #include "engine/assets/AssetLoaders.h"
 
 #include "engine/assets/Schema.h"
+#include "engine/core/Application.h"
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -183,15 +184,74 @@ void BuildChildren(const nlohmann::json& node, SceneObject& o, Scene& scene, Obj
     }
 }
 
+// Gives a build without a budget of its own one for the call's duration.
+class BudgetScope {
+public:
+    explicit BudgetScope(LoadContext& ctx) : m_ctx(ctx) {
+        if (!ctx.budget()) {
+            ctx.SetBudget(&m_local);
+            m_owns = true;
+        }
+    }
+    ~BudgetScope() {
+        if (m_owns) m_ctx.SetBudget(nullptr);
+    }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+
+private:
+    LoadContext& m_ctx;
+    BuildBudget m_local;
+    bool m_owns = false;
+};
+
+// False, after reporting why once, when the build must not make another object.
+bool MayBuild(BuildBudget& b, LoadContext& ctx) {
+    if (b.exhausted) return false;
+    std::string why;
+    if (Application::stopRequested()) why = "loading stopped: the run was asked to stop";
+    else if (b.hierarchyDepth >= BuildBudget::k_maxHierarchyDepth)
+        why = "objects nested more than " + std::to_string(BuildBudget::k_maxHierarchyDepth) + " deep";
+    else if (b.objects >= BuildBudget::k_maxObjects)
+        why = "more than " + std::to_string(BuildBudget::k_maxObjects) +
+              " objects in one load (prefabs that hold other prefabs many times over?)";
+    if (why.empty()) return true;
+    b.exhausted = true;
+    ctx.Error(why);
+    return false;
+}
+
+struct DepthGuard {
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    int& depth;
+};
+
 }  // namespace
 
 SceneObject* SceneLoader::BuildObject(const nlohmann::json& node, Transform* parent, Scene& scene, ObjectScope& scope,
                                       LoadContext& ctx, int depth) {
+    BudgetScope budgetScope(ctx);
+    BuildBudget& budget = *ctx.budget();
+    if (!MayBuild(budget, ctx)) return nullptr;
+    DepthGuard nested(budget.hierarchyDepth);
     if (!node.is_object()) { ctx.Error("expected an object"); return nullptr; }
     if (node.contains("prefab")) {
         CheckKeys(node, k_instanceKeys, "a prefab instance", ctx);
         LoadContext::Key kp(ctx, "prefab");
         if (!node["prefab"].is_string()) { ctx.Error("expected a prefab path"); return nullptr; }
+        std::string named;
+        if (NormalizeAssetPath(node["prefab"].get<std::string>(), named)) {
+            auto& chain = budget.prefabChain;
+            if (std::find(chain.begin(), chain.end(), named) != chain.end()) {
+                std::string through;
+                for (const std::string& p : chain) through += p + " > ";
+                ctx.Error("prefab \"" + named + "\" holds itself (" + through + named + ")");
+                return nullptr;
+            }
+        }
         if (depth >= k_maxPrefabDepth) { ctx.Error("prefabs nested more than 16 deep (a prefab that contains itself?)"); return nullptr; }
         const std::string path = node["prefab"].get<std::string>();
         size_t before = ctx.errorCount();
@@ -206,11 +266,14 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& node, Transform* par
         ObjectScope inner;
         LoadContext pctx(prefab->path(), ctx.errors(), ctx.assets());
         pctx.SetScope(&inner);
+        pctx.SetBudget(&budget);
         SceneObject* o;
+        budget.prefabChain.push_back(prefab->path());
         {
             LoadContext::Key kr(pctx, "root");
             o = BuildObject(prefab->root(), parent, scene, inner, pctx, depth + 1);
         }
+        budget.prefabChain.pop_back();
         pctx.RunFixups();
         if (!o) return nullptr;
         ApplyCommonKeys(node, *o, scope, ctx);
@@ -224,6 +287,7 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& node, Transform* par
                        : node.contains("id") && node["id"].is_string() ? node["id"].get<std::string>()
                                                                         : "Object";
     SceneObject& o = scene.CreateObject(name, parent);
+    ++budget.objects;
     ApplyCommonKeys(node, o, scope, ctx);
     if (node.contains("components")) BuildComponents(node["components"], o, ctx);
     BuildChildren(node, o, scene, scope, ctx, depth);
@@ -250,6 +314,8 @@ bool SceneLoader::BuildScene(const nlohmann::json& doc, const std::string& file,
         ctx.Error("a scene needs \"objects\": [...]");
         return false;
     }
+    BuildBudget budget;
+    ctx.SetBudget(&budget);
     LoadContext::Key k(ctx, "objects");
     const auto& objs = doc["objects"];
     for (size_t i = 0; i < objs.size(); ++i) {
@@ -266,6 +332,9 @@ SceneObject* SceneLoader::InstantiatePrefab(const Prefab& prefab, Scene& scene, 
     ObjectScope scope;
     LoadContext ctx(prefab.path(), errors, &rt.assets());
     ctx.SetScope(&scope);
+    BuildBudget budget;
+    budget.prefabChain.push_back(prefab.path());
+    ctx.SetBudget(&budget);
     rt.BeginActivationBatch();
     SceneObject* o;
     {
@@ -294,6 +363,9 @@ SceneObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rota
     ObjectScope scope;
     LoadContext ctx(prefab.path(), errors, &rt.assets());
     ctx.SetScope(&scope);
+    BuildBudget budget;
+    budget.prefabChain.push_back(prefab.path());
+    ctx.SetBudget(&budget);
     rt.BeginActivationBatch();
     SceneObject* o;
     {
@@ -340,6 +412,9 @@ void SceneLoader::Validate(AssetDatabase& assets, const std::string& relPath, st
                 ObjectScope scope;
                 LoadContext ctx(relPath, errors, &assets);
                 ctx.SetScope(&scope);
+                BuildBudget budget;
+                budget.prefabChain.push_back(p->path());
+                ctx.SetBudget(&budget);
                 LoadContext::Key kr(ctx, "root");
                 BuildObject(p->root(), nullptr, scratch, scope, ctx, 1);
                 ctx.RunFixups();
