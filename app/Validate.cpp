@@ -6,12 +6,15 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 #include "engine/input/Replay.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -27,16 +30,47 @@ fs::path RootFor(const fs::path& file, const fs::path& fallback) {
     return fallback;
 }
 
+// The .json files under a folder. A folder that cannot be listed is a problem of its own, not the
+// silent end of the walk; links to folders are not followed (no loops), nothing here throws.
+void CollectFolder(const fs::path& folder, std::vector<fs::path>& out, std::vector<std::string>& problems) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        problems.push_back(folder.string() + ": cannot read folder: " + ec.message());
+        return;
+    }
+    std::vector<fs::path> folders;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code sec;
+        const fs::file_status st = it->symlink_status(sec);
+        if (sec) continue;  // vanished meanwhile
+        if (fs::is_directory(st)) folders.push_back(it->path());
+        else if (it->path().extension() == ".json" && fs::is_regular_file(it->path(), sec)) out.push_back(fs::absolute(it->path()));
+    }
+    if (ec) problems.push_back(folder.string() + ": cannot read folder: " + ec.message());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& f : folders) CollectFolder(f, out, problems);
+}
+
 void Collect(const fs::path& path, std::vector<fs::path>& out, std::vector<std::string>& problems) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file() && it->path().extension() == ".json") out.push_back(fs::absolute(it->path()));
-    } else if (fs::is_regular_file(path, ec)) {
-        out.push_back(fs::absolute(path));
-    } else {
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::is_directory(st)) {
+        CollectFolder(path, out, problems);
+    } else if (fs::is_regular_file(st)) {
+        out.push_back(fs::absolute(path, ec));
+    } else if (st.type() == fs::file_type::not_found || ec) {
         problems.push_back(path.string() + ": no such file or folder");
+    } else {
+        problems.push_back(path.string() + ": not a regular file or folder");
     }
+}
+
+// Recorded input, wherever it lies: a JSON object without "type" that has "steps".
+bool LooksLikeReplay(const fs::path& file) {
+    nlohmann::json doc;
+    std::string error;
+    return engine::ReadJsonFile(file, doc, error) && doc.is_object() && !doc.contains("type") && doc.contains("steps");
 }
 
 }  // namespace
@@ -45,7 +79,9 @@ int RunValidate(const Options& o) {
     Options quiet = o;
     auto rt = StartEngine(quiet, false);
     if (!rt) return 1;
-    const fs::path root = fs::weakly_canonical(rt->assetRoot());
+    std::error_code rootError;
+    fs::path root = fs::weakly_canonical(rt->assetRoot(), rootError);
+    if (rootError) root = rt->assetRoot();
 
     std::vector<fs::path> files;
     std::vector<std::string> problems;
@@ -57,7 +93,9 @@ int RunValidate(const Options& o) {
     std::vector<engine::AssetError> errors;
     size_t checked = 0;
     for (const fs::path& f : files) {
-        fs::path canon = fs::weakly_canonical(f);
+        std::error_code ec;
+        fs::path canon = fs::weakly_canonical(f, ec);
+        if (ec) canon = f;
         fs::path base = root;
         auto rel = canon.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..") {
@@ -75,14 +113,19 @@ int RunValidate(const Options& o) {
                     if (!fs::is_regular_file(base / "scenes" / (sm.buildList()[i] + ".json")))
                         errors.push_back({relText, "/scenes/" + std::to_string(i),
                                           "no scene file scenes/" + sm.buildList()[i] + ".json"});
-        } else if (!rel.empty() && *rel.begin() == "replays") {
+        } else if ((!rel.empty() && *rel.begin() == "replays") || (canon.extension() == ".json" && LooksLikeReplay(canon))) {
             engine::Replay::Load(canon, errors);  // recorded input, not an asset
+        } else if (canon.extension() != ".json") {
+            // Sounds and pictures load through their own loaders; anything else is no asset.
+            db.Load(relText, errors);
         } else {
             engine::SceneLoader::Validate(db, relText, errors);
         }
         // Name files as the user can open them: relative to the working folder when inside it.
         for (size_t i = first; i < errors.size(); ++i) {
-            fs::path shown = (base / errors[i].file).lexically_relative(fs::current_path());
+            std::error_code cwdError;
+            const fs::path cwd = fs::current_path(cwdError);
+            fs::path shown = cwdError ? fs::path() : (base / errors[i].file).lexically_relative(cwd);
             if (!shown.empty() && *shown.begin() != "..") errors[i].file = shown.generic_string();
             else errors[i].file = (base / errors[i].file).generic_string();
         }
