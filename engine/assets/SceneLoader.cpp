@@ -36,9 +36,13 @@ std::unique_ptr<Asset> LoadPrefab(const std::filesystem::path& file, const std::
     return p;
 }
 
-bool ReadVec3(const nlohmann::json& v, Vector3& out) {
+bool ReadVec3(const nlohmann::json& v, Vector3& out, LoadContext& ctx) {
     float f[3]; size_t n;
-    if (!detail::ReadFloats(v, f, 3, 3, n)) return false;
+    std::string why;
+    if (!detail::ReadFloats(v, f, 3, 3, n, &why)) {
+        ctx.Error(why.empty() ? "expected [x, y, z]" : why);
+        return false;
+    }
     out = {f[0], f[1], f[2]};
     return true;
 }
@@ -70,8 +74,7 @@ void ApplyCommonKeys(const nlohmann::json& node, SceneObject& o, ObjectScope& sc
     Vector3 v;
     if (node.contains("position")) {
         LoadContext::Key k(ctx, "position");
-        if (ReadVec3(node["position"], v)) o.transform().SetLocalPosition(v);
-        else ctx.Error("expected [x, y, z]");
+        if (ReadVec3(node["position"], v, ctx)) o.transform().SetLocalPosition(v);
     }
     if (node.contains("rotation")) {
         LoadContext::Key k(ctx, "rotation");
@@ -81,8 +84,7 @@ void ApplyCommonKeys(const nlohmann::json& node, SceneObject& o, ObjectScope& sc
     }
     if (node.contains("scale")) {
         LoadContext::Key k(ctx, "scale");
-        if (ReadVec3(node["scale"], v)) o.transform().SetLocalScale(v);
-        else ctx.Error("expected [x, y, z]");
+        if (ReadVec3(node["scale"], v, ctx)) o.transform().SetLocalScale(v);
     }
 }
 

@@ -1,0 +1,219 @@
+// Hand-made damaged and hostile inputs, fed to the real executable: `stride validate` names the file and
+// field, and a run that meets the same file stops with the same message and a non-zero exit, instead
+// of crashing, hanging or playing on.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;  // exit status; -1 when the process died of a signal
+    std::string output;
+};
+
+Result Shell(const std::string& command) {
+    Result r{-1, {}};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Stride() { return STRIDE_BINARY; }
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string Scene(const std::string& objects) { return R"({"type": "Scene", "objects": [)" + objects + "]}"; }
+
+// A chain of prefabs p0 … p{levels-1}, each holding `copies` instances of the next.
+std::map<std::string, std::string> PrefabFan(int levels, int copies, int depthPerPrefab = 0) {
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < levels; ++i) {
+        std::string children;
+        for (int c = 0; c < copies && i + 1 < levels; ++c)
+            children += std::string(c ? "," : "") + R"({"prefab": "prefabs/p)" + std::to_string(i + 1) + R"(.json"})";
+        std::string root = R"({"name": "P", "children": [)" + children + "]}";
+        for (int d = 0; d < depthPerPrefab; ++d) root = R"({"name": "N", "children": [)" + root + "]}";
+        files["prefabs/p" + std::to_string(i) + ".json"] = R"({"type": "Prefab", "root": )" + root + "}";
+    }
+    files["scenes/case.json"] = Scene(R"({"prefab": "prefabs/p0.json"})");
+    return files;
+}
+
+class HostileInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("stride-hostile-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir / "assets" / "locked", fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    std::string Data() const { return " --data-dir " + (dir / "data").string(); }
+    std::string Assets() const { return " --assets " + (dir / "assets").string(); }
+    fs::path dir;
+};
+
+TEST_F(HostileInput, BrokenAssetsAreNamedByValidateAndStopTheRun) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;  // below the asset folder; the scene is scenes/case.json
+        std::string message;                        // in validate's output and in the run's
+    };
+    const std::string game = R"({"id": "g", "components": [{"type": "Game", )";
+    const std::string saver = R"({"id": "s", "components": [{"type": "GameSaver", )";
+    const Case cases[] = {
+        {"number beyond double range", {{"scenes/case.json", Scene(R"({"id": "a", "position": [1e400, 0, 0]})")}}, "1e400"},
+        {"nesting deeper than any asset",
+         {{"scenes/case.json", Scene(std::string(100000, '[') + std::string(100000, ']'))}}, "nested more than 128"},
+        {"float beyond float range", {{"scenes/case.json", Scene(R"({"id": "a", "position": [1e39, 0, 0]})")}},
+         "scenes/case.json: /objects/0/position: element 0: number 1e+39 out of range"},
+        {"fraction beyond int range", {{"scenes/case.json", Scene(game + R"("initialRetries": 3000000000.0}]})")}},
+         "/objects/0/components/0/initialRetries: integer 3000000000.0 out of range"},
+        {"unsigned beyond int range", {{"scenes/case.json", Scene(game + R"("initialRetries": 18446744073709551615}]})")}},
+         "integer 18446744073709551615 out of range"},
+        {"event argument beyond int range",
+         {{"scenes/case.json",
+           Scene(game + R"("OnSavingRequested": [{"target": "#g", "operation": "RequestUnlockMode", "argument": 10000000000}]}]})")}},
+         "/objects/0/components/0/OnSavingRequested/0/argument: operation \"RequestUnlockMode\" takes an integer"},
+        {"enum number without a name", {{"scenes/case.json", Scene(saver + R"("mode": 7}]})")}},
+         "/objects/0/components/0/mode: unknown value 7"},
+        {"file name leaving the data folder", {{"scenes/case.json", Scene(saver + R"("fileName": "../../escaped"}]})")}},
+         "/objects/0/components/0/fileName: a file name cannot contain '/'"},
+        {"file name with no room for a kept-aside copy",
+         {{"scenes/case.json", Scene(saver + R"("fileName": ")" + std::string(226, 'n') + R"("}]})")}}, "at most 200 bytes"},
+        {"prefab holding itself twice",
+         {{"prefabs/coin.json",
+           R"({"type": "Prefab", "root": {"name": "Coin", "children": [{"prefab": "prefabs/coin.json"}, {"prefab": "prefabs/coin.json"}]}})"},
+          {"scenes/case.json", Scene(R"({"prefab": "prefabs/coin.json"})")}},
+         "prefab \"prefabs/coin.json\" holds itself"},
+        {"prefabs expanding a hundred thousand times", PrefabFan(6, 10), "more than 50000 objects in one load"},
+        {"objects nested past the hierarchy limit", PrefabFan(12, 1, 9), "objects nested more than 100 deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "assets");
+        for (const auto& [file, text] : c.files) Write(dir / "assets" / file, text);
+
+        const Result v = Shell(Stride() + " validate" + Data() + " " + (dir / "assets" / "scenes" / "case.json").string());
+        EXPECT_EQ(v.code, 1) << v.output;
+        EXPECT_NE(v.output.find(c.message), std::string::npos) << v.output;
+
+        const Result r = Shell(Stride() + " --headless --frames 5 --scene case" + Assets() + Data());
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(HostileInput, RecordedInputIsBoundedAndFoundWhereverItLies) {
+    Write(dir / "assets" / "scenes" / "case.json", Scene(R"({"id": "a"})"));
+    std::string steps;
+    for (int i = 0; i < 65; ++i) steps += std::string(i ? "," : "") + R"({"frames": 1, "Action)" + std::to_string(i) + R"(": true})";
+    const fs::path wide = dir / "wide.json";
+    Write(wide, R"({"version": 1, "steps": [)" + steps + "]}");
+    const Result v = Shell(Stride() + " validate" + Data() + " " + wide.string());
+    EXPECT_EQ(v.code, 1) << v.output;
+    EXPECT_NE(v.output.find("/steps/64/Action64: a replay names at most 64 actions"), std::string::npos) << v.output;
+    const Result r = Shell(Stride() + " --headless --scene case --replay " + wide.string() + Assets() + Data());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("at most 64 actions"), std::string::npos) << r.output;
+
+    // A well-formed replay outside any replays folder is recognised as one.
+    const fs::path plain = dir / "elsewhere" / "take.json";
+    Write(plain, R"({"version": 1, "steps": [{"frames": 3, "Jump": true}]})");
+    const Result ok = Shell(Stride() + " validate" + Data() + " " + plain.string());
+    EXPECT_EQ(ok.code, 0) << ok.output;
+}
+
+TEST_F(HostileInput, ValidateReadsWhatItCanAndSaysWhatItCannot) {
+    // A sound is checked as a sound; a FIFO or a folder it cannot enter is reported, not waited on or
+    // skipped in silence; /proc is walked without an abort.
+    const fs::path wav = fs::path(STRIDE_DEFAULT_ASSET_DIR) / "audio";
+    fs::path anyWav;
+    for (const auto& e : fs::directory_iterator(wav))
+        if (e.path().extension() == ".wav") anyWav = e.path();
+    ASSERT_FALSE(anyWav.empty());
+    Result r = Shell(Stride() + " validate" + Data() + " " + anyWav.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("not valid JSON"), std::string::npos) << r.output;
+
+    Write(dir / "assets" / "audio" / "bad.wav", "RIFF not really");
+    r = Shell(Stride() + " validate" + Data() + " " + (dir / "assets" / "audio" / "bad.wav").string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("bad.wav"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("not valid JSON"), std::string::npos) << r.output;
+
+    const fs::path fifo = dir / "assets" / "scenes" / "pipe.json";
+    fs::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    r = Shell(Stride() + " validate" + Data() + " " + fifo.string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
+    fs::remove(fifo);
+
+    r = Shell(Stride() + " validate" + Data() + " /proc");
+    EXPECT_NE(r.code, -1) << r.output;
+    EXPECT_NE(r.output.find("files checked"), std::string::npos) << r.output;
+
+    // A folder the user cannot list (root lists everything, so the check runs as nobody then).
+    Write(dir / "assets" / "scenes" / "good.json", Scene(R"({"id": "a"})"));
+    fs::create_directories(dir / "assets" / "locked");
+    Write(dir / "assets" / "locked" / "hidden.json", Scene(""));
+    fs::permissions(dir / "assets" / "locked", fs::perms::none);
+    std::string as;
+    if (::geteuid() == 0) {
+        if (Shell("command -v setpriv").code != 0) GTEST_SKIP() << "no setpriv to drop root";
+        fs::permissions(dir, fs::perms::all);
+        fs::permissions(dir / "data", fs::perms::all);
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    r = Shell(as + Stride() + " validate" + Data() + " " + (dir / "assets").string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("locked: cannot read folder"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1 files checked"), std::string::npos) << r.output;
+}
+
+TEST_F(HostileInput, CommandLineNumbersOutsideTheirRangeAreUsageErrors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--fixed-dt nan", "finite"},
+        {"--fixed-dt inf", "finite"},
+        {"--fixed-dt 0", "not in range"},
+        {"--seed 18446744073709551616", "18446744073709551615"},
+        {"--seed -1", "whole number"},
+        {"--frames 99999999999", "frames"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(args);
+        const Result r = Shell(Stride() + " --headless --frames 1 " + args + Data());
+        EXPECT_EQ(r.code, 2) << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(Shell(Stride() + " --headless --frames 1 --seed 18446744073709551615 --fixed-dt 0.02" + Data()).code, 0);
+}
+
+}  // namespace
