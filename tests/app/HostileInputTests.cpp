@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <iterator>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -214,6 +218,84 @@ TEST_F(HostileInput, CommandLineNumbersOutsideTheirRangeAreUsageErrors) {
         EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
     }
     EXPECT_EQ(Shell(Stride() + " --headless --frames 1 --seed 18446744073709551615 --fixed-dt 0.02" + Data()).code, 0);
+}
+
+// Runs a command without root's rights, so that file permissions hold (empty when not root).
+std::string Unprivileged() {
+    if (::geteuid() != 0) return {};
+    if (Shell("command -v setpriv").code != 0) return "none";
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+}
+
+std::string TutorialRun() {
+    return Stride() + " --mode TUTORIAL --level 0 --headless --replay " STRIDE_DEFAULT_ASSET_DIR "/replays/gameplay-tutorial-0.json";
+}
+
+TEST_F(HostileInput, SaveThatCannotReachStorageFailsTheRunAndSaysWhy) {
+    const std::string as = Unprivileged();
+    if (as == "none") GTEST_SKIP() << "no setpriv to drop root";
+    fs::permissions(dir, fs::perms::all);
+    fs::create_directories(dir / "out");
+    fs::permissions(dir / "out", fs::perms::all);
+    const fs::path data = dir / "data";
+
+    struct Case {
+        const char* name;
+        fs::perms folder;
+        bool unreadableSlot;
+    };
+    for (const Case& c : {Case{"read-only data folder", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                           fs::perms::others_read | fs::perms::others_exec, false},
+                          Case{"slot that cannot be read", fs::perms::all, true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const std::string old = "an intact slot the player cannot read";
+        if (c.unreadableSlot) {
+            Write(data / "save_0.data", old);
+            fs::permissions(data / "save_0.data", fs::perms::owner_read | fs::perms::owner_write);
+        }
+        if (as.empty() && !c.unreadableSlot) fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+        else fs::permissions(data, c.folder);
+        const fs::path report = dir / "out" / "report.json";
+        fs::remove(report);
+        const Result r = Shell(as + TutorialRun() + " --data-dir " + data.string() + " --report " + report.string());
+        fs::permissions(data, fs::perms::all);
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find("stride: progress was not saved: "), std::string::npos) << r.output;
+        std::ifstream in(report);
+        const auto j = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << r.output;
+        EXPECT_TRUE(j["save_error"].is_string()) << j.dump();
+        if (c.unreadableSlot) {
+            std::ifstream slot(data / "save_0.data");
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(slot), {}), old);
+            for (const auto& e : fs::directory_iterator(data)) EXPECT_EQ(e.path().string().find(".damaged-"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(HostileInput, TerminationEndsTheRunAndLeavesNothingHalfMade) {
+    // An endless headless run; the signal comes once it has started (its log file exists), whether it
+    // is still loading or already in its frames.
+    const fs::path data = dir / "data";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string out = (dir / "out.txt").string();
+        std::freopen(out.c_str(), "w", stderr);
+        std::freopen(out.c_str(), "a", stdout);
+        ::execl(STRIDE_BINARY, STRIDE_BINARY, "--headless", "--scene", "sandbox", "--data-dir", data.c_str(),
+                static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    while (!fs::exists(data / "stride.log")) ::usleep(1000);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the game";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    for (const auto& e : fs::directory_iterator(data)) EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos);
 }
 
 }  // namespace
