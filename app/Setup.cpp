@@ -38,9 +38,14 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
         return nullptr;
     }
     std::vector<engine::AssetError> errors;
-    if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json")))
+    // The one optional asset: without the file every class runs in creation order. A broken one stops.
+    if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json"), ec))
         rt->assets().Load("settings/ExecutionOrder.json", errors);
     for (auto& e : errors) engine::Log::Error(e.ToString());
+    if (!errors.empty() && !options.validate && !options.saveList && !options.saveShow) {
+        std::cerr << "stride: settings/ExecutionOrder.json has errors; stopping (see stride validate)\n";
+        return nullptr;
+    }
     // Sound only where someone listens: headless runs and the developer commands stay free of any audio driver.
     if (!options.headless && !options.validate && !options.saveList && !options.saveShow) rt->AdoptSubsystem(std::make_unique<engine::AudioDevice>());
     return rt;

@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetLoaders.h"
 
+#include "engine/assets/SceneManager.h"
 #include "engine/assets/Schema.h"
 #include "engine/core/Application.h"
 #include "engine/core/FileIO.h"
@@ -68,7 +69,9 @@ void ApplyCommonKeys(const nlohmann::json& node, SceneObject& o, ObjectScope& sc
     if (node.contains("layer")) {
         LoadContext::Key k(ctx, "layer");
         const auto& l = node["layer"];
-        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o.SetLayer(l.get<int>());
+        long double layer = 0;
+        std::string why;
+        if (l.is_number_integer() && detail::ReadInteger(l, 0, 31, layer, why)) o.SetLayer(static_cast<int>(layer));
         else ctx.Error("a layer is an integer from 0 to 31");
     }
     Vector3 v;
@@ -354,6 +357,7 @@ SceneObject* Instantiate(const Prefab& prefab, Transform* parent) {
     Scene& scene = parent && parent->sceneObject().scene() ? *parent->sceneObject().scene() : rt.activeScene();
     SceneObject* o = SceneLoader::InstantiatePrefab(prefab, scene, parent, errors);
     for (auto& e : errors) Log::Error(e.ToString());
+    rt.sceneManager().AddLoadErrors(errors);
     return o;
 }
 
@@ -378,6 +382,7 @@ SceneObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rota
     if (o) o->transform().SetPositionAndRotation(position, rotation);
     rt.EndActivationBatch();
     for (auto& e : errors) Log::Error(e.ToString());
+    rt.sceneManager().AddLoadErrors(errors);
     return o;
 }
 

@@ -62,6 +62,8 @@ public:
     // The errors of scene loads requested with LoadScene/LoadSceneAsync since the last call (they are
     // also logged): the main loop stops a run whose scenes are broken.
     std::vector<AssetError> TakeLoadErrors() { return std::exchange(m_loadErrors, {}); }
+    // Errors of other loads during play (prefabs instantiated by the game), kept with those above.
+    void AddLoadErrors(const std::vector<AssetError>& errors) { m_loadErrors.insert(m_loadErrors.end(), errors.begin(), errors.end()); }
 
 private:
     struct Pending {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -21,10 +22,17 @@ constexpr size_t k_maxValues = size_t{1} << 22;
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// A double as a float without the undefined conversion of values beyond float range.
+bool ToFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadVector(const json& v, Vector2& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {static_cast<float>(v[0].get<double>()), static_cast<float>(v[1].get<double>())};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return v.is_array() && v.size() == 2 && ToFloat(v[0], out.x) && ToFloat(v[1], out.y);
 }
 
 // One action value of a step: its kind, and what it holds. False (with an error) when malformed.
@@ -44,8 +52,7 @@ bool ParseValue(const json& v, Parsed& out, LoadContext& ctx) {
     }
     if (v.is_number()) {
         out.kind = InputActionKind::Button;
-        out.amount = static_cast<float>(v.get<double>());
-        if (out.amount >= 0.f && out.amount <= 1.f) return true;
+        if (ToFloat(v, out.amount) && out.amount >= 0.f && out.amount <= 1.f) return true;
         ctx.Error("an analog button reads from 0 to 1, found " + v.dump());
         return false;
     }

@@ -105,6 +105,8 @@ TEST_F(HostileInput, BrokenAssetsAreNamedByValidateAndStopTheRun) {
          {{"scenes/case.json",
            Scene(game + R"("OnSavingRequested": [{"target": "#g", "operation": "RequestUnlockMode", "argument": 10000000000}]}]})")}},
          "/objects/0/components/0/OnSavingRequested/0/argument: operation \"RequestUnlockMode\" takes an integer"},
+        {"layer that wraps to 0 as an int", {{"scenes/case.json", Scene(R"({"id": "a", "layer": 4294967296})")}},
+         "/objects/0/layer: a layer is an integer from 0 to 31"},
         {"enum number without a name", {{"scenes/case.json", Scene(saver + R"("mode": 7}]})")}},
          "/objects/0/components/0/mode: unknown value 7"},
         {"file name leaving the data folder", {{"scenes/case.json", Scene(saver + R"("fileName": "../../escaped"}]})")}},
