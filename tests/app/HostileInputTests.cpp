@@ -149,6 +149,11 @@ TEST_F(HostileInput, RecordedInputIsBoundedAndFoundWhereverItLies) {
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("at most 64 actions"), std::string::npos) << r.output;
 
+    // A device is not read without end (nor a FIFO waited on).
+    const Result zero = Shell(Stride() + " --headless --scene case --replay /dev/zero" + Assets() + Data());
+    EXPECT_EQ(zero.code, 1) << zero.output;
+    EXPECT_NE(zero.output.find("/dev/zero': not a regular file"), std::string::npos) << zero.output;
+
     // A well-formed replay outside any replays folder is recognised as one.
     const fs::path plain = dir / "elsewhere" / "take.json";
     Write(plain, R"({"version": 1, "steps": [{"frames": 3, "Jump": true}]})");
