@@ -134,6 +134,14 @@ TEST_F(HostileInput, BrokenAssetsAreNamedByValidateAndStopTheRun) {
         EXPECT_EQ(r.code, 1) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
+
+    // The execution order is read before any scene: a broken one stops the run as well.
+    fs::remove_all(dir / "assets");
+    Write(dir / "assets" / "scenes" / "case.json", Scene(R"({"id": "a"})"));
+    Write(dir / "assets" / "settings" / "ExecutionOrder.json", R"({"type": "ExecutionOrder", "order": {"Camera": 1e400}})");
+    const Result r = Shell(Stride() + " --headless --frames 5 --scene case" + Assets() + Data());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("settings/ExecutionOrder.json: /: not valid JSON"), std::string::npos) << r.output;
 }
 
 TEST_F(HostileInput, RecordedInputIsBoundedAndFoundWhereverItLies) {

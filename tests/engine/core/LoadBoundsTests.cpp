@@ -2,6 +2,7 @@
 // stop request ends a build at its next object.
 
 #include "engine/assets/SceneLoader.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/assets/Schema.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
@@ -129,6 +130,17 @@ TEST(LoadBounds, StopRequestEndsABuildAtItsNextObject) {
     EXPECT_EQ(errors[0].ToString(), "scenes/big.json: /objects/0: loading stopped: the run was asked to stop");
     EXPECT_TRUE(scene.objects().empty());
     EXPECT_EQ(Application::stopSignal(), 0);
+}
+
+TEST(LoadBounds, ErrorsOfAPrefabInstantiatedDuringPlayReachTheMainLoop) {
+    Runtime rt{RuntimeOptions{STRIDE_FIXTURE_DIR "/core"}};
+    Prefab prefab;
+    prefab.SetRoot(nlohmann::json::parse(R"({"name": "Bad", "components": [{"type": "NoSuchClass"}]})"));
+    Instantiate(prefab);
+    const auto errors = rt.sceneManager().TakeLoadErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("unknown component class \"NoSuchClass\""), std::string::npos);
+    EXPECT_TRUE(rt.sceneManager().TakeLoadErrors().empty()) << "taken once";
 }
 
 }  // namespace
