@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,7 +57,11 @@ inline std::string CheckPreferences(std::string_view input) {
     fs::remove_all(folder, ec);
     fs::create_directories(folder);
     const fs::path file = folder / engine::Preferences::k_defaultFileName;
-    if (!engine::WriteFileAtomic(file, input)) return "cannot write the input";
+    {
+        std::ofstream out(file, std::ios::binary);  // not flushed to disk: this is not a save
+        out.write(input.data(), static_cast<std::streamsize>(input.size()));
+        if (!out) return "cannot write the input";
+    }
 
     engine::Preferences::ResetForTests();
     engine::Preferences::Load(file, engine::Preferences::LoadMode::ReadOnly);
@@ -127,7 +132,11 @@ inline std::string CheckScene(std::string_view input) {
 // The input as a prefab file, instantiated twice by a scene (so that it may also name itself).
 inline std::string CheckPrefab(std::string_view input) {
     engine::Runtime& rt = SceneRuntime();
-    if (!engine::WriteFileAtomic(rt.assetRoot() / "prefabs" / "fuzz.json", input)) return "cannot write the input";
+    {
+        std::ofstream out(rt.assetRoot() / "prefabs" / "fuzz.json", std::ios::binary | std::ios::trunc);
+        out.write(input.data(), static_cast<std::streamsize>(input.size()));
+        if (!out) return "cannot write the input";
+    }
     rt.assets().Clear();
     return BuildScene(nlohmann::json::parse(R"({"type": "Scene", "objects": [{"prefab": "prefabs/fuzz.json"},
                                                  {"prefab": "prefabs/fuzz.json", "set": {"": {}}}]})"),

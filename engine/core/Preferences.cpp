@@ -395,7 +395,12 @@ void Preferences::Load(const fs::path& file, LoadMode loadMode) {
         s.refuseSave = "the damaged file could not be kept aside";
         return;
     }
-    if (!s.entries.empty()) s.dirty = true;
+    // What could be read is written back at once, so that a crash before the next save does not leave
+    // the game without it.
+    if (!s.entries.empty()) {
+        s.dirty = true;
+        Save();
+    }
 }
 
 std::string Preferences::LoadProblem() { return TheStore().problem; }

@@ -271,7 +271,14 @@ TEST_F(StoragePreferences, DamagedFileIsMovedAsideAndReadAsEmpty) {
         EXPECT_FALSE(Preferences::HasKey("good"));
         EXPECT_EQ(Preferences::File(), dir / "preferences.json");
         EXPECT_TRUE(log.Has(LogLevel::Error, (dir / "preferences.json").string())) << log.All();
-        EXPECT_FALSE(fs::exists(dir / "preferences.json"));
+        // Either nothing could be read, or what was (an unreadable entry as text beside its key) is
+        // written back at once.
+        if (fs::exists(dir / "preferences.json")) {
+            const auto entries = nlohmann::json::parse(Slurp(dir / "preferences.json"))["entries"];
+            EXPECT_FALSE(entries.contains("a"));
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries.begin().key().rfind("a.damaged-", 0), 0u);
+        }
         const auto damaged = DamagedFiles(dir.path());
         ASSERT_EQ(damaged.size(), 1u);
         EXPECT_TRUE(Slurp(damaged[0]) == content);
@@ -373,6 +380,7 @@ TEST_F(StoragePreferences, OneDamagedEntryCostsThatEntryOnly) {
         const auto aside = DamagedFiles(file.parent_path());
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_TRUE(Slurp(aside[0]) == c.text);
+        EXPECT_FALSE(Preferences::HasUnsavedChanges()) << "what was read is on disk at once, before any crash";
         ASSERT_TRUE(Preferences::Save()) << log.All();
         const auto saved = nlohmann::json::parse(Slurp(file))["entries"];
         for (const auto& key : c.kept) EXPECT_TRUE(saved.contains(key)) << key;
