@@ -304,9 +304,11 @@ TEST_F(HostileInput, TerminationEndsTheRunAndLeavesNothingHalfMade) {
                 static_cast<char*>(nullptr));
         std::_Exit(127);
     }
-    while (!fs::exists(data / "stride.log")) ::usleep(1000);
-    ::kill(child, SIGTERM);
     int status = 0;
+    pid_t ended = 0;
+    while (!fs::exists(data / "stride.log") && (ended = ::waitpid(child, &status, WNOHANG)) == 0) ::usleep(1000);
+    ASSERT_EQ(ended, 0) << "the run ended before it was signalled";
+    ::kill(child, SIGTERM);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the game";
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
