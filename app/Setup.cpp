@@ -22,8 +22,13 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
         std::cerr << "stride: cannot use data folder " << data.string() << "\n";
         return nullptr;
     }
-    engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
-    if (loadPreferences) engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName);
+    // The developer commands promise to change nothing in the data folder: no log file, and the
+    // preference store read as it is (a damaged one is reported, not moved aside).
+    const bool tool = options.validate || options.saveList || options.saveShow;
+    if (!tool) engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
+    if (loadPreferences)
+        engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName,
+                                  tool ? engine::Preferences::LoadMode::ReadOnly : engine::Preferences::LoadMode::Normal);
     if (options.seed) engine::Random::Global().Seed(*options.seed);
     engine::ServiceHub::SetSeedOverride(options.seed);
 
@@ -35,9 +40,14 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
         return nullptr;
     }
     std::vector<engine::AssetError> errors;
-    if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json")))
+    // The one optional asset: without the file every class runs in creation order. A broken one stops.
+    if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json"), ec))
         rt->assets().Load("settings/ExecutionOrder.json", errors);
     for (auto& e : errors) engine::Log::Error(e.ToString());
+    if (!errors.empty() && !options.validate && !options.saveList && !options.saveShow) {
+        std::cerr << "stride: settings/ExecutionOrder.json has errors; stopping (see stride validate)\n";
+        return nullptr;
+    }
     // Sound only where someone listens: headless runs and the developer commands stay free of any audio driver.
     if (!options.headless && !options.validate && !options.saveList && !options.saveShow) rt->AdoptSubsystem(std::make_unique<engine::AudioDevice>());
     return rt;

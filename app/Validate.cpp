@@ -7,6 +7,7 @@
 #include "app/Setup.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/assets/SceneLoader.h"
+#include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 #include "engine/input/Replay.h"
 
@@ -17,6 +18,8 @@
 #include <iostream>
 #include <map>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -33,15 +36,39 @@ fs::path RootFor(const fs::path& file, const fs::path& fallback) {
     return fallback;
 }
 
+// The .json files under a folder. A folder that cannot be listed is a problem of its own, not the
+// silent end of the walk; links to folders are not followed (no loops), nothing here throws.
+void CollectFolder(const fs::path& folder, std::vector<fs::path>& out, std::vector<std::string>& problems) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        problems.push_back(folder.string() + ": cannot read folder: " + ec.message());
+        return;
+    }
+    std::vector<fs::path> folders;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code sec;
+        const fs::file_status st = it->symlink_status(sec);
+        if (sec) continue;  // vanished meanwhile
+        if (fs::is_directory(st)) folders.push_back(it->path());
+        else if (it->path().extension() == ".json" && fs::is_regular_file(it->path(), sec)) out.push_back(fs::absolute(it->path()));
+    }
+    if (ec) problems.push_back(folder.string() + ": cannot read folder: " + ec.message());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& f : folders) CollectFolder(f, out, problems);
+}
+
 void Collect(const fs::path& path, std::vector<fs::path>& out, std::vector<std::string>& problems) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file() && it->path().extension() == ".json") out.push_back(fs::absolute(it->path()));
-    } else if (fs::is_regular_file(path, ec)) {
-        out.push_back(fs::absolute(path));
-    } else {
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::is_directory(st)) {
+        CollectFolder(path, out, problems);
+    } else if (fs::is_regular_file(st)) {
+        out.push_back(fs::absolute(path, ec));
+    } else if (st.type() == fs::file_type::not_found || ec) {
         problems.push_back(path.string() + ": no such file or folder");
+    } else {
+        problems.push_back(path.string() + ": not a regular file or folder");
     }
 }
 
@@ -90,13 +117,22 @@ void CheckBuildList(engine::AssetDatabase& db, const std::string& file, std::vec
     }
 }
 
+// Recorded input, wherever it lies: a JSON object without "type" that has "steps".
+bool LooksLikeReplay(const fs::path& file) {
+    nlohmann::json doc;
+    std::string error;
+    return engine::ReadJsonFile(file, doc, error) && doc.is_object() && !doc.contains("type") && doc.contains("steps");
+}
+
 }  // namespace
 
 int RunValidate(const Options& o) {
     Options quiet = o;
     auto rt = StartEngine(quiet, false);
     if (!rt) return 1;
-    const fs::path root = fs::weakly_canonical(rt->assetRoot());
+    std::error_code rootError;
+    fs::path root = fs::weakly_canonical(rt->assetRoot(), rootError);
+    if (rootError) root = rt->assetRoot();
 
     std::vector<fs::path> files;
     std::vector<std::string> problems;
@@ -106,13 +142,19 @@ int RunValidate(const Options& o) {
     files.erase(std::unique(files.begin(), files.end()), files.end());
 
     std::set<fs::path> queued;
-    for (const fs::path& f : files) queued.insert(fs::weakly_canonical(f));
+    // Never throws: a path that cannot be made canonical (a folder of /proc) stands for itself.
+    auto canonical = [](const fs::path& p) {
+        std::error_code ec;
+        fs::path c = fs::weakly_canonical(p, ec);
+        return ec ? p : c;
+    };
+    for (const fs::path& f : files) queued.insert(canonical(f));
 
     std::vector<engine::AssetError> errors;
     size_t checked = 0;
     // Scenes named by a build list join the end of the queue unless already on it.
     for (size_t n = 0; n < files.size(); ++n) {
-        const fs::path canon = fs::weakly_canonical(files[n]);
+        const fs::path canon = canonical(files[n]);
         fs::path base = root;
         auto rel = canon.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..") {
@@ -126,15 +168,20 @@ int RunValidate(const Options& o) {
             std::vector<fs::path> named;
             CheckBuildList(db, relText, named, errors);
             for (const fs::path& scene : named)
-                if (queued.insert(fs::weakly_canonical(scene)).second) files.push_back(scene);
-        } else if (!rel.empty() && *rel.begin() == "replays") {
+                if (queued.insert(canonical(scene)).second) files.push_back(scene);
+        } else if ((!rel.empty() && *rel.begin() == "replays") || (canon.extension() == ".json" && LooksLikeReplay(canon))) {
             engine::Replay::Load(canon, errors);  // recorded input, not an asset
+        } else if (canon.extension() != ".json") {
+            // Sounds and pictures load through their own loaders; anything else is no asset.
+            db.Load(relText, errors);
         } else {
             engine::SceneLoader::Validate(db, relText, errors);
         }
         // Name files as the user can open them: relative to the working folder when inside it.
         for (size_t i = first; i < errors.size(); ++i) {
-            fs::path shown = (base / errors[i].file).lexically_relative(fs::current_path());
+            std::error_code cwdError;
+            const fs::path cwd = fs::current_path(cwdError);
+            fs::path shown = cwdError ? fs::path() : (base / errors[i].file).lexically_relative(cwd);
             if (!shown.empty() && *shown.begin() != "..") errors[i].file = shown.generic_string();
             else errors[i].file = (base / errors[i].file).generic_string();
         }

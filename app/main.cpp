@@ -7,7 +7,36 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <string>
+
+namespace {
+
+// CLI11's range check lets NaN through (every comparison with it is false), and its conversion of
+// numbers past the type's range is not an error everywhere: both are checked on the text here.
+const CLI::Validator k_finite(
+    [](std::string& text) -> std::string {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return "expected a finite number, found " + text;
+        return {};
+    },
+    "FINITE");
+
+const CLI::Validator k_uint64(
+    [](std::string& text) -> std::string {
+        std::uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size())
+            return "expected a whole number from 0 to 18446744073709551615, found " + text;
+        return {};
+    },
+    "UINT64");
+
+}  // namespace
 
 int main(int argc, char** argv) {
     RegisterGameClasses();
@@ -20,8 +49,8 @@ int main(int argc, char** argv) {
     app.add_option("--scene", o.scene, "Scene to start in, by name (default: build index 0)");
     app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--fixed-dt", o.fixedDt, "Frame time of headless runs in seconds (default 1/60)")
-        ->check(CLI::Range(0.0001, 1.0));
-    app.add_option("--seed", o.seed, "Seed of the game's random numbers");
+        ->check(k_finite & CLI::Range(0.0001, 1.0));
+    app.add_option("--seed", o.seed, "Seed of the game's random numbers")->check(k_uint64);
     app.add_option("--report", o.report, "Write a JSON summary of the run to this file at exit");
     app.add_flag("-v,--verbose", o.verbose, "Log debug messages too");
     app.add_option("--replay", o.replay, "Play recorded input from this JSON file instead of the devices");

@@ -31,9 +31,9 @@ std::unique_ptr<Asset> LoadJsonAsset(const std::filesystem::path& file, const st
         errors.push_back({rel, "", err});
         return nullptr;
     }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        errors.push_back({rel, "", "not valid JSON"});
+    nlohmann::json j;
+    if (!ParseJson(text, j, err)) {
+        errors.push_back({rel, "", err});
         return nullptr;
     }
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {

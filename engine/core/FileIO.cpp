@@ -2,12 +2,15 @@
 
 #include "engine/core/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -195,16 +198,41 @@ int RemoveStaleTemporaries(const fs::path& target) {
     return removed;
 }
 
-bool ReadFile(const fs::path& path, std::string& out, std::string* error) {
+bool ReadFile(const fs::path& path, std::string& out, std::string* error, std::size_t maxBytes,
+              ReadFailure* failure) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto fail = [&](ReadFailure why, std::string message) {
+        if (failure) *failure = why;
+        out.clear();
+        return Fail(error, "cannot read " + Quoted(path) + ": " + message);
+    };
+    if (failure) *failure = ReadFailure::None;
+    // Non-blocking open: a FIFO would otherwise wait for a writer before the type could be checked.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         int err = errno;
-        return Fail(error, "cannot read " + Quoted(path) + ": " + OsError(err));
+        return fail(err == ENOENT || err == ENOTDIR ? ReadFailure::Missing : ReadFailure::Unreadable, OsError(err));
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return fail(ReadFailure::Unreadable, OsError(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(ReadFailure::NotRegular, "not a regular file");
+    }
+    auto tooLarge = [&] {
+        return fail(ReadFailure::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return tooLarge();
+    }
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
 
+    // The size is checked again while reading: files of /proc report 0, and a file may grow.
     char buffer[64 * 1024];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -213,12 +241,80 @@ bool ReadFile(const fs::path& path, std::string& out, std::string* error) {
             if (errno == EINTR) continue;
             int err = errno;
             ::close(fd);
-            out.clear();
-            return Fail(error, "cannot read " + Quoted(path) + ": " + OsError(err));
+            return fail(ReadFailure::Unreadable, OsError(err));
+        }
+        if (out.size() + static_cast<std::size_t>(got) > maxBytes) {
+            ::close(fd);
+            return tooLarge();
         }
         out.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    return true;
+}
+
+int JsonNestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit) return deepest;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error, int maxDepth) {
+    out = nlohmann::json();
+    if (JsonNestingDepth(text, maxDepth) > maxDepth) {
+        error = "not valid JSON: nested more than " + std::to_string(maxDepth) + " levels deep";
+        return false;
+    }
+    try {
+        out = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::exception& e) {
+        // Every kind: a number beyond double range is out_of_range, not a parse_error.
+        out = nlohmann::json();
+        error = std::string("not valid JSON: ") + e.what();
+        return false;
+    }
+}
+
+bool ReadJsonFile(const fs::path& path, nlohmann::json& out, std::string& error, std::size_t maxBytes,
+                  ReadFailure* failure) {
+    std::string text;
+    if (!ReadFile(path, text, &error, maxBytes, failure)) return false;
+    if (ParseJson(text, out, error)) return true;
+    error = Quoted(path) + ": " + error;
+    if (failure) *failure = ReadFailure::Content;
+    return false;
+}
+
+bool IsPlainFileName(std::string_view name, std::size_t maxLength, std::string* why) {
+    auto no = [&](std::string message) {
+        if (why) *why = std::move(message);
+        return false;
+    };
+    if (name.empty()) return no("a file name cannot be empty");
+    if (name == "." || name == "..") return no("\"" + std::string(name) + "\" is not a file name");
+    if (name.find('/') != std::string_view::npos) return no("a file name cannot contain '/' (it stays in its folder)");
+    if (name.find('\0') != std::string_view::npos) return no("a file name cannot contain a NUL byte");
+    if (name.size() > maxLength)
+        return no("a file name has at most " + std::to_string(maxLength) + " bytes, found " + std::to_string(name.size()));
     return true;
 }
 

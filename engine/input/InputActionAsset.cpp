@@ -323,9 +323,10 @@ std::unique_ptr<Asset> detail::LoadInputActionsFile(const std::filesystem::path&
 
 std::unique_ptr<InputActionAsset> InputActionAsset::Parse(std::string_view jsonText, const std::string& file,
                                                           std::vector<AssetError>& errors) {
-    json doc = json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) {
-        errors.push_back({file, "", "not valid JSON"});
+    json doc;
+    std::string error;
+    if (!ParseJson(jsonText, doc, error)) {
+        errors.push_back({file, "", error});
         return nullptr;
     }
     auto asset = std::make_unique<InputActionAsset>();

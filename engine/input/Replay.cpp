@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -15,13 +16,23 @@ namespace {
 using json = nlohmann::json;
 
 constexpr int64_t k_maxStepFrames = 1'000'000'000;
+// A replay holds one value per action and step: both counts are bounded before anything is reserved.
+constexpr size_t k_maxActions = 64;
+constexpr size_t k_maxValues = size_t{1} << 22;
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// A double as a float without the undefined conversion of values beyond float range.
+bool ToFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadVector(const json& v, Vector2& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {static_cast<float>(v[0].get<double>()), static_cast<float>(v[1].get<double>())};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return v.is_array() && v.size() == 2 && ToFloat(v[0], out.x) && ToFloat(v[1], out.y);
 }
 
 // One action value of a step: its kind, and what it holds. False (with an error) when malformed.
@@ -41,8 +52,7 @@ bool ParseValue(const json& v, Parsed& out, LoadContext& ctx) {
     }
     if (v.is_number()) {
         out.kind = InputActionKind::Button;
-        out.amount = static_cast<float>(v.get<double>());
-        if (out.amount >= 0.f && out.amount <= 1.f) return true;
+        if (ToFloat(v, out.amount) && out.amount >= 0.f && out.amount <= 1.f) return true;
         ctx.Error("an analog button reads from 0 to 1, found " + v.dump());
         return false;
     }
@@ -83,7 +93,7 @@ bool ParseValue(const json& v, Parsed& out, LoadContext& ctx) {
 
 std::unique_ptr<Replay> Replay::Load(const std::filesystem::path& path, std::vector<AssetError>& errors) {
     std::string text, err;
-    if (!ReadFile(path, text, &err)) {
+    if (!ReadFile(path, text, &err, k_maxReadBytes)) {
         errors.push_back({path.string(), "", err});
         return nullptr;
     }
@@ -91,9 +101,10 @@ std::unique_ptr<Replay> Replay::Load(const std::filesystem::path& path, std::vec
 }
 
 std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::string& file, std::vector<AssetError>& errors) {
-    const json doc = json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) {
-        errors.push_back({file, "", "not valid JSON"});
+    json doc;
+    std::string error;
+    if (!ParseJson(jsonText, doc, error)) {
+        errors.push_back({file, "", error});
         return nullptr;
     }
     if (!doc.is_object()) {
@@ -146,6 +157,10 @@ std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::stri
             auto& channels = replay->m_channels;
             auto ch = std::find_if(channels.begin(), channels.end(), [&](const Channel& c) { return c.name == it.key(); });
             if (ch == channels.end()) {
+                if (channels.size() >= k_maxActions) {
+                    ctx.Error("a replay names at most " + std::to_string(k_maxActions) + " actions");
+                    return nullptr;
+                }
                 replay->m_controls.push_back({it.key(), "Replay"});
                 channels.push_back({it.key(), p.kind, ctx.path(), replay->m_controls.size() - 1});
             } else if (ch->kind != p.kind) {
@@ -159,6 +174,11 @@ std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::stri
 
     // Second pass: one value per action and step.
     const size_t n = replay->m_channels.size();
+    if (n != 0 && steps->size() > k_maxValues / n) {
+        ctx.Error(std::to_string(steps->size()) + " steps of " + std::to_string(n) + " actions are more than a replay holds (" +
+                  std::to_string(k_maxValues) + " values)");
+        return nullptr;
+    }
     replay->m_values.reserve(steps->size() * n);
     for (const json& step : *steps) {
         const size_t first = replay->m_values.size();

@@ -94,6 +94,8 @@ int Game::GetCurrentLevelIndex() const {
 
 void Game::RequestSaving() {
     if (GameSaver* saver = GameSaver::instance()) {
+        // An unlock that could not be written is tried again with every save until it is.
+        if (m_pendingUnlock) RequestUnlockMode(*m_pendingUnlock);
         saver->Save(ToData(), m_dataIndex);
     } else {
         engine::Log::Error("cannot save progress: no GameSaver in the loaded scenes");
@@ -108,6 +110,8 @@ void Game::RequestUnlockMode(int modeIndex) {
         return;
     }
     saver->Save(ToData(modeIndex), modeIndex);
+    if (saver->lastSaveError().empty()) m_pendingUnlock.reset();
+    else m_pendingUnlock = modeIndex;
 }
 
 void Game::UnlockLevelBySceneName(std::string sceneName) {

@@ -79,6 +79,8 @@ protected:
 private:
     // The loaded slot's createdAt when it was not date-time text: written back as it was.
     std::optional<std::string> m_createdAtText;
+    // A mode whose unlock could not be saved: retried with the next save.
+    std::optional<int> m_pendingUnlock;
 
     std::string CreatedAtText() const;
 };

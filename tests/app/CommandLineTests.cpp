@@ -47,7 +47,8 @@ protected:
 
 TEST_F(CommandLine, HeadlessRunWritesItsReport) {
     const fs::path report = dir / "r.json";
-    Result r = RunStride("--headless --scene first --frames 600 --assets " STRIDE_FIXTURE_DIR "/core " + DataDir() +
+    // The real binary knows none of the test classes: a scene without them.
+    Result r = RunStride("--headless --scene plain --frames 600 --assets " STRIDE_FIXTURE_DIR "/core " + DataDir() +
                    " --report " + report.string());
     ASSERT_EQ(r.code, 0) << r.output;
     std::ifstream in(report);
@@ -56,7 +57,8 @@ TEST_F(CommandLine, HeadlessRunWritesItsReport) {
     EXPECT_EQ(j["frames"], 600);
     EXPECT_NEAR(j["simulated_seconds"].get<double>(), 10.0, 1e-3);
     EXPECT_TRUE(j["wall_seconds"].is_number());
-    EXPECT_EQ(j["scene"], "first");
+    EXPECT_EQ(j["scene"], "plain");
+    EXPECT_TRUE(j["save_error"].is_null());
     EXPECT_TRUE(fs::exists(dir / "data" / "stride.log"));
 }
 

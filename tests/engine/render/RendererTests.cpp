@@ -114,7 +114,7 @@ TEST(Renderer, HeadlessScreenshotIsTheSameEveryRun) {
     std::string shots[2];
     for (int i = 0; i < 2; ++i) {
         const std::string file = (dir / ("shot" + std::to_string(i) + ".png")).string();
-        const std::string cmd = std::string(STRIDE_BINARY) + " --headless --frames 30 --scene effects --width 320 --height 180" +
+        const std::string cmd = std::string(STRIDE_BINARY) + " --headless --frames 30 --scene effects-still --width 320 --height 180" +
                                 " --assets " STRIDE_FIXTURE_DIR "/render --data-dir " + dir.string() +
                                 " --screenshot " + file + " > " + (dir / "out.txt").string() + " 2>&1";
         const int rc = std::system(cmd.c_str());

@@ -3,6 +3,7 @@
 #include "StorageTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -295,6 +296,67 @@ TEST(StorageFileIO, StaleTemporariesOfEndedWritersAreRemovedAndNothingElse) {
     EXPECT_EQ(Slurp(dir / "notes.txt"), "keep me");
     EXPECT_TRUE(log.Has(LogLevel::Info, stale[0])) << log.All();
     EXPECT_EQ(engine::RemoveStaleTemporaries(dir / "missing" / "save_0.data"), 0) << "a missing folder holds none";
+}
+
+TEST(StorageBoundedRead, RefusesWhatIsNotARegularFileOrTooLargeWithoutBlocking) {
+    TempDir dir;
+    Spit(dir / "small.json", "12345");
+    Spit(dir / "big.json", std::string(100, 'x'));
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::size_t limit;
+        engine::ReadFailure failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"small file", dir / "small.json", 5, engine::ReadFailure::None, ""},
+        {"larger than the limit", dir / "big.json", 99, engine::ReadFailure::TooLarge, "larger than 99 bytes"},
+        {"missing", dir / "none.json", 10, engine::ReadFailure::Missing, "No such file"},
+        {"below a file", dir / "small.json" / "x", 10, engine::ReadFailure::Missing, ""},
+        {"folder", dir.path(), 10, engine::ReadFailure::NotRegular, "not a regular file"},
+        {"FIFO without a writer", dir / "pipe.json", 10, engine::ReadFailure::NotRegular, "not a regular file"},
+        {"endless device", "/dev/zero", 10, engine::ReadFailure::NotRegular, "not a regular file"},
+        {"file that reports no size", "/proc/self/status", 10, engine::ReadFailure::TooLarge, "larger than 10 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "stale", error;
+        engine::ReadFailure failure = engine::ReadFailure::Content;
+        const bool ok = engine::ReadFile(c.path, out, &error, c.limit, &failure);
+        EXPECT_EQ(ok, c.failure == engine::ReadFailure::None);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        if (!ok) {
+            EXPECT_TRUE(out.empty());
+            EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(StorageBoundedRead, JsonIsRefusedPastItsDepthOrRangeWithAReason) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::pair<std::string, const char*> cases[] = {
+        {nested(engine::k_maxJsonDepth), nullptr},
+        {"{\"a\": \"[[[[[[ in a string ]\", \"b\": " + nested(engine::k_maxJsonDepth - 1) + "}", nullptr},
+        {nested(engine::k_maxJsonDepth + 1), "nested more than 128 levels deep"},
+        {nested(100000), "nested more than 128 levels deep"},
+        {"[1e400]", "number overflow"},
+        {"{\"a\": 1,}", "syntax error"},
+        {"\"\xff\"", "invalid"},
+        {"", "unexpected end of input"},
+    };
+    for (const auto& [text, problem] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        nlohmann::json out;
+        std::string error;
+        EXPECT_EQ(engine::ParseJson(text, out, error), problem == nullptr) << error;
+        if (problem) {
+            EXPECT_NE(error.find(problem), std::string::npos) << error;
+            EXPECT_EQ(error.rfind("not valid JSON: ", 0), 0u) << error;
+        }
+    }
 }
 
 }  // namespace
