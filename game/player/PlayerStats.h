@@ -64,7 +64,7 @@ public:
 
     // Wall Drag Stats
     bool canWallDrag = true;
-    uint32_t wallDragLayers = 1u << 9;         // "Wall"
+    uint32_t wallDragLayers = 0;
     engine::Vector3 wallDragSkinOffset = engine::Vector3::zero();
     float wallDragGravity = 12;
     float wallJumpDistance = 8;
@@ -117,7 +117,7 @@ public:
 
     // Ledge Hanging Stats
     bool canLedgeHang = true;
-    uint32_t ledgeHangingLayers = (1u << 8) | (1u << 10);  // "Ledge" and "Ledge, no climb"
+    uint32_t ledgeHangingLayers = 0;
     engine::Vector3 ledgeHangingSkinOffset = engine::Vector3::zero();
     float ledgeMaxForwardDistance = 0.25f;
     float ledgeMaxDownwardDistance = 0.25f;  // also the height of the hanging check ray above the head
@@ -128,7 +128,7 @@ public:
 
     // Ledge Climbing Stats
     bool canClimbLedges = true;
-    uint32_t ledgeClimbingLayers = 1u << 8;   // "Ledge"
+    uint32_t ledgeClimbingLayers = 0;
     engine::Vector3 ledgeClimbingSkinOffset = engine::Vector3::zero();
     float ledgeClimbingDuration = 1;         // both halves of the climb together
 

@@ -1,11 +1,16 @@
 // The sandbox course driven by its recorded input: once in this process, watching every gadget on the
 // way, and twice through the game's own command line, which must give the same report both times.
 
+#include "game/enemy/Enemy.h"
 #include "game/objects/Checkpoint.h"
+#include "game/objects/FallingPlatform.h"
 #include "game/objects/Flash.h"
+#include "game/objects/Panel.h"
 #include "game/objects/Pickable.h"
 #include "game/objects/Sign.h"
+#include "game/objects/Toggle.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerStateManager.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Runtime.h"
@@ -18,10 +23,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 using namespace engine;
 using KESTRELBAY::StrideKit::Checkpoint;
+using KESTRELBAY::StrideKit::Enemy;
+using KESTRELBAY::StrideKit::FallingPlatform;
+using KESTRELBAY::StrideKit::Panel;
+using KESTRELBAY::StrideKit::Toggle;
 using KESTRELBAY::StrideKit::Flash;
 using KESTRELBAY::StrideKit::Pickable;
 using KESTRELBAY::StrideKit::Player;
@@ -31,8 +41,10 @@ namespace {
 
 const std::string k_assets = STRIDE_DEFAULT_ASSET_DIR;
 const std::string k_replay = k_assets + "/replays/sandbox.json";
-// The finish line of the course.
-constexpr float k_finishZ = 146.5f;
+// The finish line of the course, and where its second half (ledge, pole, wall, water, enemies, platforms)
+// begins.
+constexpr float k_finishZ = 335.5f;
+constexpr float k_secondHalfZ = 162.5f;
 
 TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
     Runtime rt{RuntimeOptions{.assetRoot = k_assets}};
@@ -48,8 +60,19 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
     Checkpoint* checkpoint = rt.FindFirstObjectOfType<Checkpoint>();
     Sign* sign = rt.FindFirstObjectOfType<Sign>();
     ASSERT_TRUE(player && box && checkpoint && sign && Flash::instance() && Flash::instance()->image);
-    int pickUps = 0, throws = 0, signShows = 0;
+    int pickUps = 0, throws = 0, signShows = 0, ledgeGrabs = 0, ledgeClimbs = 0;
     sign->onShow.AddListener([&] { ++signShows; });
+    player->playerEvents.OnLedgeGrabbed.AddListener([&] { ++ledgeGrabs; });
+    player->playerEvents.OnLedgeClimbing.AddListener([&] { ++ledgeClimbs; });
+    std::multiset<std::string> entered;
+    player->states()->events.onEnter.AddListener([&](KESTRELBAY::StrideKit::StateType t) { entered.emplace(t.name()); });
+    auto enemy = [&](const char* name) { return rt.FindObjectByName(name)->GetComponent<Enemy>(); };
+    Enemy* walker = enemy("walker");
+    Enemy* chaser = enemy("chaser");
+    ASSERT_TRUE(walker && chaser);
+    std::set<std::string> rodeOn;  // platforms the player was carried by
+    FallingPlatform* falling = rt.FindObjectByName("fallingA")->GetComponent<FallingPlatform>();
+    bool fell = false;
     player->playerEvents.OnPickUp.AddListener([&] { ++pickUps; });
     player->playerEvents.OnThrow.AddListener([&] { ++throws; });
 
@@ -62,7 +85,9 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
         const Vector3 before = player->transform().position();
         rt.Frame(1.0 / 60.0);
         const Vector3 after = player->transform().position();
-        maxJumps = std::max(maxJumps, player->jumpCounter());
+        if (after.z < k_secondHalfZ) maxJumps = std::max(maxJumps, player->jumpCounter());
+        if (const Transform* parent = player->transform().parent()) rodeOn.insert(parent->sceneObject().name());
+        fell = fell || falling->falling();
         maxRise = std::max(maxRise, player->velocity.y);
         maxStep = std::max(maxStep, after.z - before.z);
         if (box->beingHold()) ++heldFrames;
@@ -85,6 +110,22 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
     EXPECT_FALSE(box->beingHold());
     EXPECT_GT(box->transform().position().z, throwZ) << "thrown ahead";
     EXPECT_TRUE(checkpoint->activated());
+
+    EXPECT_EQ(ledgeGrabs, 1);
+    EXPECT_EQ(ledgeClimbs, 1) << "and climbed up it";
+    EXPECT_EQ(entered.count("PoleClimbingPlayerState"), 1u);
+    EXPECT_GE(entered.count("WallDragPlayerState"), 2u) << "up the chimney from wall to wall";
+    EXPECT_EQ(entered.count("SwimPlayerState"), 1u);
+    EXPECT_EQ(entered.count("StompPlayerState"), 1u);
+    EXPECT_EQ(walker->health()->current(), 0) << "stomped";
+    EXPECT_EQ(chaser->health()->current(), 0) << "spun away";
+    EXPECT_EQ(entered.count("HurtPlayerState"), 0u);
+    for (const char* ridden : {"fallingA", "moving", "floating", "spinning", "bridge"}) EXPECT_TRUE(rodeOn.count(ridden)) << ridden;
+    EXPECT_TRUE(fell) << "the falling platform dropped under the player";
+    EXPECT_FALSE(falling->activated()) << "and came back";
+    EXPECT_TRUE(rt.FindObjectByName("panel")->GetComponent<Panel>()->activated());
+    EXPECT_TRUE(rt.FindObjectByName("toggleA")->GetComponent<Toggle>()->state);
+    EXPECT_TRUE(rt.FindObjectByName("toggleB")->GetComponent<Toggle>()->state) << "switched on by the first toggle";
     EXPECT_GT(player->transform().position().z, k_finishZ);
 }
 
