@@ -84,7 +84,7 @@ TEST_F(EnemyScene, ContactHurtsFromEverySideButNotFromAbove) {
     };
     for (const Case c : {Case{"front", {0, 0, 1.1f}, true}, Case{"back", {0, 0, -1.1f}, true},
                          Case{"left", {-1.1f, 0, 0}, true}, Case{"right", {1.1f, 0, 0}, true},
-                         Case{"above", {0, 1.62f, 0}, false}, Case{"out of reach", {0, 0, 1.4f}, false}}) {
+                         Case{"standing on it", {0, 1.21f, 0}, false}, Case{"out of reach", {0, 0, 1.4f}, false}}) {
         SCOPED_TRACE(c.side);
         SetUp();
         log.clear();

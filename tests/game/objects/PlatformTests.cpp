@@ -42,9 +42,13 @@ TEST_F(Platforms, AFallingPlatformShakesThenFallsOnlyWhenStoodOnAndComesBack) {
     falling->resetDelay = 5;
     falling->fallGravity = 40;
     falling->height = 0.1f;
-    // Touched from the side first: nothing.
-    SpawnPlayer({0, 0.2f, -2.05f});
-    Frames(30);
+    // Walked into from the side first, from a lower step: nothing.
+    Block("Step", {0, -1.1f, -4}, {4, 1, 4});
+    SpawnPlayer({0, 0.41f, -3});
+    Stick(1);
+    Frames(40);
+    Stick(0);
+    EXPECT_NEAR(player->position().z, -1.5f - player->radius(), 0.02f) << "pressed against its side";
     EXPECT_FALSE(falling->activated()) << "a touch from the side";
     player->transform().SetPosition({0, 1.01f, 0});
     ASSERT_TRUE(FramesUntil([&] { return falling->activated(); }, 10));
