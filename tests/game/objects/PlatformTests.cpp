@@ -98,13 +98,14 @@ TEST_F(Platforms, AFallingPlatformWithoutResetFallsForEverAndIsNotRestartedByASe
 
 // The footsteps read the ground the player stands on; a ground destroyed under it reads as none.
 TEST_F(Platforms, AGroundDestroyedUnderThePlayerIsNoLongerItsGround) {
+    // Not a platform: one would carry the player as its child, and take it along when destroyed.
     floor->transform().SetPosition({0, -30, 0});
-    auto* falling = SpawnWith<FallingPlatform>("prefabs/platforms/FallingPlatform.json", {0, -0.25f, 0});
+    engine::BoxCollider& ground = Block("Ground", {0, -0.5f, 0}, {4, 1, 4});
     SpawnPlayer({0, 1.01f, 0});
     ASSERT_TRUE(FramesUntil([&] { return player->isGrounded() && player->groundHit.collider; }, 30));
-    EXPECT_EQ(player->groundHit.collider, falling->GetComponent<engine::BoxCollider>());
+    EXPECT_EQ(player->groundHit.collider, &ground);
     Stick(1);
-    engine::Destroy(&falling->sceneObject());
+    engine::Destroy(&ground.sceneObject());
     Frames(1);
     EXPECT_EQ(player->groundHit.collider, nullptr) << "the reference tests empty: never read after it is freed";
     EXPECT_EQ(player->groundHit.transform(), nullptr);
