@@ -9,6 +9,9 @@
 #include "game/enemy/states/IdleEnemyState.h"
 #include "game/objects/Pickable.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+
 #include <string>
 #include <vector>
 
@@ -123,6 +126,29 @@ TEST_F(EnemyScene, DamageDuringRecoveryIsIgnoredAndTheLastBlowKills) {
     const Vector3 at = enemy->transform().position();
     Frames(30);
     EXPECT_EQ(enemy->transform().position(), at) << "it neither moves nor falls";
+}
+
+TEST_F(EnemyScene, ItsAnimatorFollowsItsMotionAndHealthAndItCriesOnceAsItDies) {
+    SpawnEnemy("Chaser", {0, 0.71f, 4});
+    SpawnPlayer({0, 1.01f, 0});
+    Frames(1);
+    enemyStats().canAttackOnContact = false;
+    Frames(20);
+    auto* animator = enemy->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_NEAR(animator->GetFloat("Lateral Speed"), enemy->lateralVelocity().magnitude(), 1e-5f);
+    EXPECT_GT(animator->GetFloat("Lateral Speed"), 1) << "running at the player";
+    EXPECT_EQ(animator->GetFloat("Vertical Speed"), enemy->velocity.y);
+    EXPECT_EQ(animator->GetInteger("Health"), 1);
+    auto* audio = enemy->GetComponent<engine::AudioSource>();
+    const uint64_t shots = audio->oneShotCount();
+    enemy->ApplyDamage(1);
+    Frames(1);
+    EXPECT_EQ(animator->GetInteger("Health"), 0);
+    EXPECT_EQ(audio->oneShotCount(), shots + 1) << "the death cry";
+    Seconds(0.5);
+    enemy->ApplyDamage(1);
+    EXPECT_EQ(audio->oneShotCount(), shots + 1) << "once";
 }
 
 TEST_F(EnemyScene, DiesToAStompASpinAndAThrownBox) {
