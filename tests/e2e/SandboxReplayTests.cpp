@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <unistd.h>
 #include <string>
 
 using namespace engine;
@@ -130,7 +131,9 @@ TEST(SandboxReplay, CrossesTheCourseUsingEveryGadgetOnTheWay) {
 }
 
 nlohmann::json RunGame(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stride_e2e_" + name);
+    // One folder per process: other runs of the suite on the machine must not share it.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("stride_e2e_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string report = (dir / "r.json").string();
@@ -138,8 +141,13 @@ nlohmann::json RunGame(const std::string& name) {
                                 " --scene sandbox --headless --replay " + k_replay + " --report " + report +
                                 " --trace " + (dir / "t.jsonl").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(report);
-    return nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json parsed;
+    {
+        std::ifstream in(report);
+        parsed = nlohmann::json::parse(in, nullptr, false);
+    }
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+    return parsed;
 }
 
 TEST(SandboxReplay, TheGameReachesTheEndAliveTheSameWayEveryRun) {
