@@ -28,6 +28,15 @@
 #include "game/camera/PerlinCameraShake.h"
 #include "game/camera/PlayerCamera.h"
 #include "game/camera/ShakeableTransform.h"
+#include "game/enemy/Enemy.h"
+#include "game/enemy/EnemyAnimator.h"
+#include "game/enemy/EnemyAudio.h"
+#include "game/enemy/EnemyStateManager.h"
+#include "game/enemy/EnemyStats.h"
+#include "game/enemy/EnemyStatsManager.h"
+#include "game/enemy/states/FollowEnemyState.h"
+#include "game/enemy/states/IdleEnemyState.h"
+#include "game/enemy/states/WaypointEnemyState.h"
 #include "game/entity/Entity.h"
 #include "game/entity/EntityStateManager.h"
 #include "game/entity/EntityStateManagerListener.h"
@@ -54,17 +63,24 @@
 #include "game/objects/EntityVolumeEffector.h"
 #include "game/objects/Flash.h"
 #include "game/objects/GravityField.h"
+#include "game/objects/FallingPlatform.h"
+#include "game/objects/Floater.h"
+#include "game/objects/GridPlatform.h"
 #include "game/objects/Hazard.h"
 #include "game/objects/HitFlash.h"
 #include "game/objects/ItemBox.h"
 #include "game/objects/KillZone.h"
+#include "game/objects/Mover.h"
+#include "game/objects/Panel.h"
 #include "game/objects/Pickable.h"
 #include "game/objects/Pole.h"
 #include "game/objects/Portal.h"
+#include "game/objects/Rotator.h"
 #include "game/objects/Sign.h"
 #include "game/objects/Spring.h"
 #include "game/objects/Star.h"
 #include "game/objects/Volume.h"
+#include "game/objects/Toggle.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerInputManager.h"
 #include "game/player/PlayerStateManager.h"
@@ -79,9 +95,14 @@
 #include "game/player/states/FallPlayerState.h"
 #include "game/player/states/HurtPlayerState.h"
 #include "game/player/states/IdlePlayerState.h"
+#include "game/player/states/LedgeClimbingPlayerState.h"
+#include "game/player/states/LedgeHangingPlayerState.h"
+#include "game/player/states/PoleClimbingPlayerState.h"
 #include "game/player/states/SpinPlayerState.h"
 #include "game/player/states/StompPlayerState.h"
+#include "game/player/states/SwimPlayerState.h"
 #include "game/player/states/WalkPlayerState.h"
+#include "game/player/states/WallDragPlayerState.h"
 #include "game/presentation/PlayerAnimator.h"
 #include "game/presentation/PlayerAudio.h"
 #include "game/presentation/PlayerController.h"
@@ -101,6 +122,8 @@
 #include "game/tutorial/TutorialHint.h"
 #include "game/tutorial/TutorialTriggerListner.h"
 #include "game/tutorial/TutorialTriggers.h"
+#include "game/waypoint/MovingPlatform.h"
+#include "game/waypoint/WaypointManager.h"
 
 void RegisterGameClasses() {
     static bool registered = false;
@@ -118,6 +141,17 @@ void RegisterGameClasses() {
     r.RegisterComponent<PerlinCameraShake>("PerlinCameraShake");
     r.RegisterComponent<PlayerCamera>("PlayerCamera");
     r.RegisterComponent<ShakeableTransform>("ShakeableTransform");
+
+    // enemy/
+    r.RegisterComponent<Enemy>("Enemy");
+    r.RegisterComponent<EnemyAnimator>("EnemyAnimator");
+    r.RegisterComponent<EnemyAudio>("EnemyAudio");
+    r.RegisterComponent<EnemyStateManager>("EnemyStateManager");
+    r.RegisterAsset<EnemyStats>("EnemyStats");
+    r.RegisterComponent<EnemyStatsManager>("EnemyStatsManager");
+    RegisterStateClass<FollowEnemyState>("FollowEnemyState");
+    RegisterStateClass<IdleEnemyState>("IdleEnemyState");
+    RegisterStateClass<WaypointEnemyState>("WaypointEnemyState");
 
     // entity/
     r.RegisterAbstract<Entity<>>("Entity");
@@ -153,17 +187,24 @@ void RegisterGameClasses() {
     r.RegisterComponent<EntityVolumeEffector>("EntityVolumeEffector");
     r.RegisterComponent<Flash>("Flash");
     r.RegisterComponent<GravityField>("GravityField");
+    r.RegisterComponent<FallingPlatform>("FallingPlatform");
+    r.RegisterComponent<Floater>("Floater");
+    r.RegisterComponent<GridPlatform>("GridPlatform");
     r.RegisterComponent<Hazard>("Hazard");
     r.RegisterComponent<HitFlash>("HitFlash");
     r.RegisterComponent<ItemBox>("ItemBox");
     r.RegisterComponent<KillZone>("KillZone");
+    r.RegisterComponent<Mover>("Mover");
+    r.RegisterComponent<Panel>("Panel");
     r.RegisterComponent<Pickable>("Pickable");
     r.RegisterComponent<Pole>("Pole");
     r.RegisterComponent<Portal>("Portal");
+    r.RegisterComponent<Rotator>("Rotator");
     r.RegisterComponent<Sign>("Sign");
     r.RegisterComponent<Spring>("Spring");
     r.RegisterComponent<Star>("Star");
     r.RegisterComponent<Volume>("Volume");
+    r.RegisterComponent<Toggle>("Toggle");
 
     // player/
     r.RegisterComponent<Player>("Player");
@@ -180,9 +221,14 @@ void RegisterGameClasses() {
     RegisterStateClass<FallPlayerState>("FallPlayerState");
     RegisterStateClass<HurtPlayerState>("HurtPlayerState");
     RegisterStateClass<IdlePlayerState>("IdlePlayerState");
+    RegisterStateClass<LedgeClimbingPlayerState>("LedgeClimbingPlayerState");
+    RegisterStateClass<LedgeHangingPlayerState>("LedgeHangingPlayerState");
+    RegisterStateClass<PoleClimbingPlayerState>("PoleClimbingPlayerState");
     RegisterStateClass<SpinPlayerState>("SpinPlayerState");
     RegisterStateClass<StompPlayerState>("StompPlayerState");
+    RegisterStateClass<SwimPlayerState>("SwimPlayerState");
     RegisterStateClass<WalkPlayerState>("WalkPlayerState");
+    RegisterStateClass<WallDragPlayerState>("WallDragPlayerState");
 
     // presentation/
     r.RegisterComponent<PlayerAnimator>("PlayerAnimator");
@@ -225,6 +271,9 @@ void RegisterGameClasses() {
     r.RegisterComponent<TutorialHint>("TutorialHint");
     r.RegisterComponent<TutorialTriggerListner>("TutorialTriggerListner");
     r.RegisterComponent<TutorialTriggers>("TutorialTriggers");
+    // waypoint/
+    r.RegisterComponent<MovingPlatform>("MovingPlatform");
+    r.RegisterComponent<WaypointManager>("WaypointManager");
 
     // After the player's own update, so the ground hit read here is this frame's (a ground destroyed last
     // frame is gone from it by then).

@@ -29,6 +29,20 @@ namespace KESTRELBAY::StrideKit {
 template <class T = void>
 class Entity;
 
+// The latest ground hit of an entity. Kept across frames, so its collider is a checked reference: a ground
+// destroyed under the entity (a falling platform, a removed object) reads as none, never as freed memory.
+struct GroundHit {
+    engine::Vector3 point;
+    engine::Vector3 normal;
+    float distance = 0;
+    engine::Ref<engine::Collider> collider;
+
+    GroundHit() = default;
+    GroundHit(const engine::RaycastHit& hit)
+        : point(hit.point), normal(hit.normal), distance(hit.distance), collider(hit.collider) {}
+    engine::Transform* transform() const { return collider ? &collider->transform() : nullptr; }
+};
+
 template <>
 class Entity<void> : public engine::Component {
 public:
@@ -43,7 +57,7 @@ public:
     float turningDragMultiplier = 1;
     float decelerationMultiplier = 1;
     // The latest ground hit (footstep sounds read its collider).
-    engine::RaycastHit groundHit;
+    GroundHit groundHit;
 
     template <class S>
     static void Describe(engine::Schema<S>& s) {

@@ -166,6 +166,9 @@ private:
     engine::Vector3 m_skinInitialPosition;
     engine::Quaternion m_skinInitialRotation;
 
+    static constexpr int k_standUpSlots = 5;
+    engine::Collider* m_standUpOverlaps[k_standUpSlots] = {};
+
     engine::Ref<PlayerInputManager> m_inputs;
     engine::Ref<PlayerStatsManager> m_stats;
     engine::Ref<Health> m_health;

@@ -35,8 +35,8 @@ using KESTRELBAY::StrideKit::Volume;
 namespace {
 
 const std::string k_assets = STRIDE_DEFAULT_ASSET_DIR;
-const std::string k_replay = k_assets + "/replays/sandbox-zones.json";
-constexpr float k_sectionZ = 162.5222685f;  // where the section's root stands
+const std::string k_replay = k_assets + "/replays/sandbox.json";  // the whole course: this section comes last
+constexpr float k_sectionZ = 354.4315f;  // where the section's root stands
 
 TEST(SandboxZonesReplay, CrossesTheZonesSectionMeetingEveryPiece) {
     Runtime rt{RuntimeOptions{.assetRoot = k_assets}};
