@@ -26,7 +26,6 @@
 #include "game/flow/LevelScore.h"
 #include "game/flow/LevelStarter.h"
 #include "game/misc/Health.h"
-#include "game/misc/SceneLink.h"
 #include "game/misc/Spinner.h"
 #include "game/objects/Breakable.h"
 #include "game/objects/Checkpoint.h"
@@ -69,6 +68,30 @@
 #include "game/presentation/PlayerLevelPause.h"
 #include "game/presentation/PlayerParticles.h"
 #include "game/presentation/PlayerSpinTrail.h"
+#include "game/flow/Fader.h"
+#include "game/flow/GameController.h"
+#include "game/flow/GameLoader.h"
+#include "game/flow/LevelFailed.h"
+#include "game/flow/LevelFinisher.h"
+#include "game/flow/LevelPauser.h"
+#include "game/flow/LevelRespawner.h"
+#include "game/flow/MobileRig.h"
+#include "game/flow/OutsidePages.h"
+#include "game/flow/Splash.h"
+#include "game/sfx/AudioSetting.h"
+#include "game/sfx/MusicSetting.h"
+#include "game/sfx/SfxSetting.h"
+#include "game/sfx/SfxViewController.h"
+#include "game/ui/HUD.h"
+#include "game/ui/UIAnimator.h"
+#include "game/ui/UIFocusKeeper.h"
+#include "game/ui/UIHorizontalAutoScroll.h"
+#include "game/ui/UILevelCard.h"
+#include "game/ui/UILevelList.h"
+#include "game/ui/UIMenuScreens.h"
+#include "game/ui/UIPulse.h"
+#include "game/ui/UISaveCard.h"
+#include "game/ui/UISaveList.h"
 
 void RegisterGameClasses() {
     static bool registered = false;
@@ -101,10 +124,38 @@ void RegisterGameClasses() {
     r.RegisterComponent<LevelReference>("LevelReference");
     r.RegisterComponent<LevelScore>("LevelScore");
     r.RegisterComponent<LevelStarter>("LevelStarter");
+    r.RegisterComponent<Fader>("Fader");
+    r.RegisterComponent<GameController>("GameController");
+    r.RegisterComponent<GameLoader>("GameLoader");
+    r.RegisterComponent<LevelFailed>("LevelFailed");
+    r.RegisterComponent<LevelFinisher>("LevelFinisher");
+    r.RegisterComponent<LevelPauser>("LevelPauser");
+    r.RegisterComponent<LevelRespawner>("LevelRespawner");
+    r.RegisterComponent<MobileRig>("MobileRig");
+    r.RegisterAsset<OutsidePages>("OutsidePages");
+    r.RegisterComponent<Splash>("Splash");
+
+    // sfx/
+    r.RegisterComponent<Audio>("Audio");
+    r.RegisterComponent<AudioSetting>("AudioSetting");
+    r.RegisterComponent<MusicSetting>("MusicSetting");
+    r.RegisterComponent<SfxSetting>("SfxSetting");
+    r.RegisterComponent<SfxViewController>("SfxViewController");
+
+    // ui/
+    r.RegisterComponent<HUD>("HUD");
+    r.RegisterComponent<UIAnimator>("UIAnimator");
+    r.RegisterComponent<UIFocusKeeper>("UIFocusKeeper");
+    r.RegisterComponent<UIHorizontalAutoScroll>("UIHorizontalAutoScroll");
+    r.RegisterComponent<UILevelCard>("UILevelCard");
+    r.RegisterComponent<UILevelList>("UILevelList");
+    r.RegisterComponent<UIMenuScreens>("UIMenuScreens");
+    r.RegisterComponent<UIPulse>("UIPulse");
+    r.RegisterComponent<UISaveCard>("UISaveCard");
+    r.RegisterComponent<UISaveList>("UISaveList");
 
     // misc/
     r.RegisterComponent<Health>("Health");
-    r.RegisterComponent<SceneLink>("SceneLink");
     r.RegisterComponent<Spinner>("Spinner");
 
     // objects/

@@ -25,9 +25,12 @@ public:
     static Button* ButtonAt(Vector2 screenPosition);
     static bool IsPointerOverUi(Vector2 screenPosition) { return Raycast(screenPosition) != nullptr; }
 
-    // True when the press landed on a raycast target (other input should then ignore it).
-    static bool PointerDown(Vector2 screenPosition);
-    static void PointerUp(Vector2 screenPosition);
+    // True when the press landed on a raycast target (other input should then ignore it). A press on
+    // an on-screen control holds that control for the pointer (`pointer`: -1 the mouse, else a finger)
+    // until the pointer lifts.
+    static bool PointerDown(Vector2 screenPosition, long long pointer = -1);
+    static void PointerMove(Vector2 screenPosition, long long pointer = -1);
+    static void PointerUp(Vector2 screenPosition, long long pointer = -1);
     static void Click(Vector2 screenPosition) {
         PointerDown(screenPosition);
         PointerUp(screenPosition);

@@ -46,6 +46,9 @@ public:
     };
 
     virtual void Save(const GameData& data, int index);
+    // Why the last save failed; empty when it succeeded. (Stand-in until failed saves are reported:
+    // always empty here.)
+    const std::string& lastSaveError() const { return m_lastSaveError; }
     virtual std::optional<GameData> Load(int index);
     virtual void Delete(int index);
     virtual std::array<std::optional<GameData>, TotalSlots> LoadList();
@@ -70,6 +73,7 @@ private:
     Slot InspectPreference(int index) const;
     std::optional<GameData> LoadFile(int index);
     void WriteFile(int index, const std::string& bytes);
+    std::string m_lastSaveError;
 };
 
 }  // namespace KESTRELBAY::StrideKit
