@@ -12,6 +12,9 @@
 #include "app/Options.h"
 #include "app/RunExtras.h"
 #include "app/Setup.h"
+#include "game/flow/GameLoader.h"
+#include "game/flow/MobileRig.h"
+#include "game/ui/UISettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/FileIO.h"
@@ -67,7 +70,7 @@ engine::WindowOptions WindowOptionsOf(const Options& o) {
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
+    wo.fullscreen = !o.headless && engine::Screen::fullScreen();
     wo.offscreen = o.headless;
     return wo;
 }
@@ -103,6 +106,10 @@ bool SaveScreenshot(const Options& o, const engine::Renderer& renderer) {
 int RunGame(const Options& o) {
     auto rt = StartEngine(o, true);
     if (!rt) return 1;
+    KESTRELBAY::StrideKit::GameLoader::SetSkipDelays(o.fast);
+    KESTRELBAY::StrideKit::MobileRig::SetForced(o.touch);
+    KESTRELBAY::StrideKit::UISettings::ApplyStoredDisplay();
+    if (o.fullscreen) engine::Screen::SetFullScreen(true);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
@@ -166,6 +173,10 @@ int RunGame(const Options& o) {
                 last = next = Clock::now();
             }
             if (paused) continue;
+            // The settings screen's display choice.
+            if (!o.headless && window->fullscreen() != engine::Screen::fullScreen() &&
+                !window->SetFullscreen(engine::Screen::fullScreen()))
+                engine::Screen::SetFullScreen(window->fullscreen());
         }
         const auto now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - last).count();

@@ -92,6 +92,7 @@
 #include "game/ui/UIPulse.h"
 #include "game/ui/UISaveCard.h"
 #include "game/ui/UISaveList.h"
+#include "game/ui/UISettings.h"
 
 void RegisterGameClasses() {
     static bool registered = false;
@@ -153,6 +154,7 @@ void RegisterGameClasses() {
     r.RegisterComponent<UIPulse>("UIPulse");
     r.RegisterComponent<UISaveCard>("UISaveCard");
     r.RegisterComponent<UISaveList>("UISaveList");
+    r.RegisterComponent<UISettings>("UISettings");
 
     // misc/
     r.RegisterComponent<Health>("Health");

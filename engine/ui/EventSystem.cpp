@@ -9,13 +9,19 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiLayout.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace engine {
 
 namespace {
 
-Ref<EventSystem> g_current;
+// Enabled event systems, oldest first: the current one is the oldest, so a scene's own copy that is
+// about to be removed does not take over from the one kept across loads.
+std::vector<EventSystem*>& Enabled() {
+    static std::vector<EventSystem*> list;
+    return list;
+}
 
 // The navigable buttons of one canvas in drawing order, with their rectangles in screen pixels.
 struct Entry {
@@ -74,10 +80,15 @@ void EventSystem::Describe(Schema<EventSystem>& s) {
     s.Operation("Cancel", &EventSystem::Cancel);
 }
 
-EventSystem* EventSystem::current() { return g_current.get(); }
+EventSystem* EventSystem::current() {
+    auto& list = Enabled();
+    return list.empty() ? nullptr : list.front();
+}
+
+EventSystem::~EventSystem() { std::erase(Enabled(), this); }
 
 void EventSystem::OnEnable() {
-    g_current.Reset(this);
+    if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end()) Enabled().push_back(this);
     m_navigate = m_submit = m_cancel = nullptr;
     if (InputActionAsset* a = actions.get()) {
         a->Enable();
@@ -88,9 +99,7 @@ void EventSystem::OnEnable() {
     m_holding = false;
 }
 
-void EventSystem::OnDisable() {
-    if (g_current.get() == this) g_current.Reset();
-}
+void EventSystem::OnDisable() { std::erase(Enabled(), this); }
 
 Button* EventSystem::selected() const { return m_selected.get(); }
 
@@ -191,6 +200,8 @@ void EventSystem::Cancel() {
     if (target) target->Click();
 }
 
+void EventSystem::IgnoreSubmitAndCancelThisFrame() { m_ignoreFrame = Time::frameCount(); }
+
 void EventSystem::Update() {
     if (!m_navigate) return;
     const Vector2 v = m_navigate->ReadVector2();
@@ -214,6 +225,7 @@ void EventSystem::Update() {
             Move(dir);
         }
     }
+    if (Time::frameCount() == m_ignoreFrame) return;
     if (m_submit && m_submit->WasPressedThisFrame()) Submit();
     if (m_cancel && m_cancel->WasPressedThisFrame()) Cancel();
 }

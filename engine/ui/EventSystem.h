@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard and gamepad use of the UI: one selected button at a time, moved by the "Navigate" action
+// Keyboard and gamepad use of the UI (one event system at a time: the oldest enabled one): one selected button at a time, moved by the "Navigate" action
 // (at once on a press, again after repeatDelay while held, then every repeatRate, in unscaled time so
 // that menus work while the game is paused), pressed by "Submit", and "Cancel" presses the screen's
 // cancel button (Button.cancel). The actions come from an input-action asset
@@ -36,8 +36,9 @@ public:
     static constexpr int k_executionOrder = 500;  // after the game's own input handling of the frame
 
     static void Describe(Schema<EventSystem>& s);
+    ~EventSystem() override;
 
-    // The event system of the scene (the last one enabled); null when there is none.
+    // The event system in use: the longest enabled one; null when there is none.
     static EventSystem* current();
 
     Button* selected() const;
@@ -55,6 +56,10 @@ public:
     void Move(MoveDirection direction);
     void Submit();
     void Cancel();
+
+    // Submit and Cancel wait for the next frame: a panel opened by a key must not be answered by the
+    // same key press.
+    void IgnoreSubmitAndCancelThisFrame();
 
     // Every navigable button of the topmost layer, in drawing order.
     static void Selectables(std::vector<Button*>& out);
@@ -77,6 +82,7 @@ private:
     float m_holdStart = 0.f;
     float m_lastMove = 0.f;
     bool m_repeating = false;
+    uint64_t m_ignoreFrame = ~0ull;
 };
 
 }  // namespace engine

@@ -39,6 +39,7 @@ void UIAnimator::Show() {
     if (fadeDuration <= 0.f) m_group->alpha = 1.f;
     // Keyboard and gamepad players land on the panel's first button.
     if (engine::EventSystem* events = engine::EventSystem::current()) {
+        events->IgnoreSubmitAndCancelThisFrame();
         engine::Button* selected = events->selected();
         const bool inside = selected && selected->IsNavigable() &&
                             selected->sceneObject().GetComponentInParent<UIAnimator>() == this;

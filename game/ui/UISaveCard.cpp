@@ -47,6 +47,7 @@ void UISaveCard::Fill(int index, const std::optional<GameData>& data) {
     SetInteractable(newGameButton, !m_isFilled);
     if (!data) {
         m_data.reset();
+        SetText(stateText, "EMPTY");
         return;
     }
     m_data = data;
@@ -64,6 +65,7 @@ void UISaveCard::Fill(int index, const std::optional<GameData>& data) {
     SetInteractable(loadButton, !isModeLocked);
     SetActive(dataContainer, !isModeLocked);
     SetActive(emptyContainer, isModeLocked);
+    SetText(stateText, isModeLocked ? "LOCKED" : "");
     // A mode played down to no retries starts afresh from here.
     if (!isModeLocked && retriesLeft == 0) SetInteractable(newGameButton, true);
 }
@@ -127,6 +129,7 @@ void UISaveCard::Describe(engine::Schema<UISaveCard>& s) {
     s.Field("createdAt", &UISaveCard::createdAt);
     s.Field("updatedAt", &UISaveCard::updatedAt);
     s.Field("progress", &UISaveCard::progress);
+    s.Field("stateText", &UISaveCard::stateText);
     s.Field("loadButton", &UISaveCard::loadButton);
     s.Field("deleteButton", &UISaveCard::deleteButton);
     s.Field("newGameButton", &UISaveCard::newGameButton);

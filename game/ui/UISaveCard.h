@@ -34,7 +34,8 @@ public:
     engine::Ref<engine::SceneObject> emptyContainer;
     engine::Ref<engine::Text> retries, stars, coins, ModeNameText;
     engine::Ref<engine::Text> createdAt, updatedAt;
-    engine::Ref<engine::Text> progress;  // levels open of the mode's levels
+    engine::Ref<engine::Text> progress;   // levels open of the mode's levels
+    engine::Ref<engine::Text> stateText;  // "EMPTY" or "LOCKED" on the empty group
     engine::Ref<engine::Button> loadButton, deleteButton, newGameButton;
     engine::Event<> OnLoad;  // after the mode is entered (the level screen opens on it)
 
