@@ -203,9 +203,11 @@ void AddReportFields(nlohmann::ordered_json& report, engine::Runtime& runtime) {
     if (Game* game = Game::instance()) {
         report["mode"] = ModeText(game->CurrentMode);
         report["level"] = game->CurrentLevelNumber;
+        report["retries"] = game->retries();
     } else {
         report["mode"] = nullptr;
         report["level"] = nullptr;
+        report["retries"] = nullptr;
     }
     if (LevelScore* score = LevelScore::instance()) {
         report["coins"] = score->coins();
