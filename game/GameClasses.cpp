@@ -84,6 +84,7 @@
 #include "game/sfx/SfxViewController.h"
 #include "game/ui/HUD.h"
 #include "game/ui/UIAnimator.h"
+#include "game/ui/UIControls.h"
 #include "game/ui/UIFocusKeeper.h"
 #include "game/ui/UIHorizontalAutoScroll.h"
 #include "game/ui/UILevelCard.h"
@@ -146,6 +147,7 @@ void RegisterGameClasses() {
     // ui/
     r.RegisterComponent<HUD>("HUD");
     r.RegisterComponent<UIAnimator>("UIAnimator");
+    r.RegisterComponent<UIControls>("UIControls");
     r.RegisterComponent<UIFocusKeeper>("UIFocusKeeper");
     r.RegisterComponent<UIHorizontalAutoScroll>("UIHorizontalAutoScroll");
     r.RegisterComponent<UILevelCard>("UILevelCard");

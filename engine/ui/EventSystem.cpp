@@ -105,7 +105,8 @@ Button* EventSystem::selected() const { return m_selected.get(); }
 
 SceneObject* EventSystem::currentSelectedGameObject() const {
     Button* b = m_selected.get();
-    return b ? &b->sceneObject() : nullptr;
+    // A button that has gone from the screen holds no selection.
+    return b && b->sceneObject().activeInHierarchy() ? &b->sceneObject() : nullptr;
 }
 
 void EventSystem::SetSelectedGameObject(SceneObject* object) { SetSelected(object ? object->GetComponent<Button>() : nullptr); }

@@ -44,6 +44,7 @@ void UIAnimator::Show() {
         const bool inside = selected && selected->IsNavigable() &&
                             selected->sceneObject().GetComponentInParent<UIAnimator>() == this;
         if (!inside) {
+            m_returnTo.Reset(selected);
             std::vector<engine::Button*> buttons;
             sceneObject().GetComponentsInChildren(buttons);
             for (engine::Button* b : buttons)
@@ -59,6 +60,14 @@ void UIAnimator::Hide() {
     m_target = 0.f;
     m_group->interactable = m_group->blocksRaycasts = false;
     if (fadeDuration <= 0.f) m_group->alpha = 0.f;
+    // The selection goes back to where it was before the panel came, so a gamepad player is not
+    // left on a button that is gone.
+    if (engine::EventSystem* events = engine::EventSystem::current()) {
+        engine::Button* selected = events->selected();
+        const bool inside = !selected || selected->sceneObject().GetComponentInParent<UIAnimator>() == this;
+        if (inside && m_returnTo) events->SetSelected(m_returnTo.get());
+    }
+    m_returnTo.Reset();
     OnHide.Invoke();
 }
 

@@ -12,6 +12,7 @@
 
 namespace engine {
 class Animator;
+class Button;
 class CanvasGroup;
 }  // namespace engine
 
@@ -46,6 +47,7 @@ protected:
 private:
     void EnsureGroup();
     engine::Ref<engine::CanvasGroup> m_group;
+    engine::Ref<engine::Button> m_returnTo;
     float m_target = 1.f;
 };
 

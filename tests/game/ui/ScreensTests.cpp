@@ -14,6 +14,7 @@
 #include "game/ui/HUD.h"
 #include "game/ui/NumberFormat.h"
 #include "game/ui/UIAnimator.h"
+#include "game/ui/UIControls.h"
 #include "game/ui/UIHorizontalAutoScroll.h"
 #include "game/ui/UILevelCard.h"
 #include "game/ui/UILevelList.h"
@@ -409,6 +410,70 @@ TEST_F(Screens, TheSoundSwitchIsStoredAsOnOrOffAndSilencesEverything) {
     EXPECT_FLOAT_EQ(engine::AudioListener::musicVolume(), 0.3f);
     EXPECT_FLOAT_EQ(engine::AudioListener::effectsVolume(), 1.f) << "clamped";
     EXPECT_FLOAT_EQ(engine::Preferences::GetFloat("MusicVolume", 1.f), 0.3f);
+}
+
+TEST_F(Screens, RebindingWritesThePlayersCopyWhichLoadsNextTimeAndDefaultsRemoveIt) {
+    rt.assets().SetOverrideFolder(engine::Application::persistentDataPath(), "input/");
+    std::vector<engine::AssetError> errors;
+    auto* actions = rt.assets().Load<engine::InputActionAsset>(UIControls::k_assetPath, errors);
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(UIControls::KeyOf(*actions, "Jump"), "Space");
+    engine::SceneObject& o = rt.CreateObject("Controls");
+    auto& controls = o.AddComponent<UIControls>();
+    controls.actions.Reset(actions);
+    controls.actionNames = {"Jump", "Spin"};
+    controls.keyLabels = {&Label("JumpKey"), &Label("SpinKey")};
+    controls.gamepadLabels = {&Label("JumpPad"), &Label("SpinPad")};
+    Frames(1);
+    EXPECT_EQ(controls.keyLabels[0]->text, "SPACE");
+    EXPECT_EQ(controls.gamepadLabels[1]->text, "WEST");
+
+    // Click the binding, press K: Jump is on K, in the live actions and in the copy.
+    auto& keys = engine::InputSystem::Get().keyboard();
+    keys.SetKey(engine::Key::Enter, true);  // the key that chose the binding is still down
+    controls.RebindKey(0);
+    EXPECT_FALSE(events->enabled()) << "the menu takes no keys meanwhile";
+    Frames(1);
+    keys.SetKey(engine::Key::Enter, false);
+    Frames(1);
+    EXPECT_TRUE(controls.waiting());
+    keys.SetKey(engine::Key::K, true);
+    Frames(1);
+    keys.SetKey(engine::Key::K, false);
+    EXPECT_FALSE(controls.waiting());
+    EXPECT_TRUE(events->enabled());
+    EXPECT_EQ(UIControls::KeyOf(*actions, "Jump"), "K");
+    EXPECT_EQ(controls.keyLabels[0]->text, "K");
+    const auto copy = engine::Application::persistentDataPath() / "input" / "PlayerInput.json";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+
+    // Gamepad: the north button for Spin; Escape gives up without a change.
+    auto& pad = engine::InputSystem::Get().gamepad();
+    controls.RebindGamepad(1);
+    Frames(1);
+    pad.SetButtonValue(engine::GamepadButton::North, 1);
+    Frames(1);
+    pad.SetButtonValue(engine::GamepadButton::North, 0);
+    EXPECT_EQ(UIControls::GamepadButtonOf(*actions, "Spin"), "buttonNorth");
+    controls.RebindKey(1);
+    keys.SetKey(engine::Key::Escape, true);
+    Frames(1);
+    keys.SetKey(engine::Key::Escape, false);
+    EXPECT_FALSE(controls.waiting());
+    EXPECT_EQ(UIControls::KeyOf(*actions, "Spin"), "Q");
+
+    // The next start loads the copy; the other bindings of the action stay as shipped.
+    engine::AssetDatabase next(rt.assets().root());
+    next.SetOverrideFolder(engine::Application::persistentDataPath(), "input/");
+    auto* loaded = next.Load<engine::InputActionAsset>(UIControls::k_assetPath, errors);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(UIControls::KeyOf(*loaded, "Jump"), "K");
+    EXPECT_EQ(loaded->FindAction("Jump")->bindings().size(), actions->FindAction("Jump")->bindings().size());
+
+    controls.ResetToDefaults();
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(UIControls::KeyOf(*actions, "Jump"), "Space");
+    EXPECT_EQ(UIControls::GamepadButtonOf(*actions, "Spin"), "buttonWest");
 }
 
 // The shipped screens, walked by keyboard or gamepad alone: from the first selected button, moving in
