@@ -5,6 +5,8 @@
 #include "../flow/LevelTestSupport.h"
 
 #include "game/flow/GameLoader.h"
+#include "game/flow/MobileRig.h"
+#include "game/ui/UISettings.h"
 #include "game/flow/LevelFailed.h"
 #include "game/flow/LevelFinisher.h"
 #include "game/flow/LevelPauser.h"
@@ -474,6 +476,36 @@ TEST_F(Screens, RebindingWritesThePlayersCopyWhichLoadsNextTimeAndDefaultsRemove
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(UIControls::KeyOf(*actions, "Jump"), "Space");
     EXPECT_EQ(UIControls::GamepadButtonOf(*actions, "Spin"), "buttonWest");
+}
+
+TEST_F(Screens, TouchControlsShowWhenTheSettingOrTheCommandLineAsks) {
+    engine::SceneObject& rigObject = rt.CreateObject("Rig", &canvas->transform());
+    rigObject.SetActive(false);
+    auto& rig = rigObject.AddComponent<MobileRig>();
+    engine::SceneObject& stick = rt.CreateObject("Stick", &rigObject.transform());
+    engine::SceneObject& jump = rt.CreateObject("Jump", &rigObject.transform());
+    rigObject.SetActive(true);
+    EXPECT_FALSE(stick.activeSelf()) << "off by default";
+    EXPECT_FALSE(jump.activeSelf());
+
+    auto& settings = rt.CreateObject("Settings").AddComponent<UISettings>();
+    settings.ToggleTouchControls();
+    EXPECT_TRUE(stick.activeSelf());
+    EXPECT_EQ(engine::Preferences::GetInt(MobileRig::k_preference, 0), 1) << "remembered";
+    settings.ToggleTouchControls();
+    EXPECT_FALSE(jump.activeSelf());
+
+    MobileRig::SetForced(true);  // --touch
+    rig.CheckEnable();
+    EXPECT_TRUE(jump.activeSelf());
+    MobileRig::SetForced(false);
+
+    // The volumes step by tenths and stay within 0 and 100 %.
+    for (int i = 0; i < 14; ++i) settings.MusicVolumeDown();
+    EXPECT_FLOAT_EQ(MusicSetting::MusicVolume(), 0.f);
+    settings.MusicVolumeUp();
+    EXPECT_NEAR(MusicSetting::MusicVolume(), 0.1f, 1e-5f);
+    EXPECT_NEAR(engine::AudioListener::musicVolume(), 0.1f, 1e-5f);
 }
 
 // The shipped screens, walked by keyboard or gamepad alone: from the first selected button, moving in
