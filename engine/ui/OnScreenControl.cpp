@@ -19,7 +19,10 @@ void OnScreenButton::PointerUp() {
     if (InputSystem* input = InputSystem::TryGet()) input->touch().SetButton(control, false);
 }
 
-void OnScreenStick::Describe(Schema<OnScreenStick>& s) { s.Field("radius", &OnScreenStick::radius); }
+void OnScreenStick::Describe(Schema<OnScreenStick>& s) {
+    s.Field("radius", &OnScreenStick::radius);
+    s.Field("knob", &OnScreenStick::knob);
+}
 
 void OnScreenStick::PointerDown(Vector2 p) {
     m_held = true;
@@ -35,11 +38,13 @@ void OnScreenStick::PointerMove(Vector2 p) {
     const float reach = radius * scale > 1.f ? radius * scale : 1.f;
     m_value = Vector2::ClampMagnitude((p - r.center()) / reach, 1.f);
     InputSystem::Get().touch().SetJoystick(m_value);
+    if (RectTransform* k = knob.get()) k->anchoredPosition = m_value * radius;
 }
 
 void OnScreenStick::PointerUp() {
     m_held = false;
     m_value = Vector2::zero();
+    if (RectTransform* k = knob.get()) k->anchoredPosition = Vector2::zero();
     if (InputSystem* input = InputSystem::TryGet()) input->touch().SetJoystick(Vector2::zero());
 }
 

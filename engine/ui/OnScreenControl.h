@@ -2,7 +2,7 @@
 // On-screen touch controls drawn over the game, usable by mouse or touch: a button held while a
 // pointer presses it ({"type": "OnScreenButton", "control": "Jump"}, the name the touch bindings use)
 // and a stick dragged from its centre ({"type": "OnScreenStick", "radius": 90}: the touch joystick,
-// full deflection `radius` canvas units from the centre). Each pointer drives the control it went down
+// full deflection `radius` canvas units from the centre; its `knob` shows where). Each pointer drives the control it went down
 // on until it lifts.
 
 #include "engine/assets/SchemaFwd.h"
@@ -38,9 +38,12 @@ public:
     void PointerUp() override;
 };
 
+class RectTransform;
+
 class OnScreenStick : public OnScreenControl {
 public:
     float radius = 90.f;
+    Ref<RectTransform> knob;  // follows the deflection; optional
 
     static void Describe(Schema<OnScreenStick>& s);
 
