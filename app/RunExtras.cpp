@@ -15,6 +15,8 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Replay.h"
 #include "engine/input/TraceWriter.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiInput.h"
 
 #include <cmath>
 #include <iostream>
@@ -147,6 +149,11 @@ bool BeginRunExtras(const Options& options, engine::Runtime& runtime) {
         x.recorder = std::make_unique<engine::InputRecorder>(options.fixedDt);
         if (playerActions) x.recorder->Track(*playerActions);
         if (uiActions) x.recorder->Track(*uiActions);
+        engine::InputRecorder* recorder = x.recorder.get();
+        engine::UiInput::SetClickListener([recorder](engine::Vector2 p) {
+            const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+            recorder->RecordClick({p.x / w, 1.f - p.y / h});
+        });
         engine::InputSystem::Get().SetRecorder(x.recorder.get());
     }
 
@@ -181,6 +188,7 @@ bool EndRunExtras() {
     Extras& x = State();
     bool ok = true;
     if (x.recorder) {
+        engine::UiInput::SetClickListener(nullptr);
         if (engine::InputSystem* input = engine::InputSystem::TryGet()) input->SetRecorder(nullptr);
         std::string error;
         if (!x.recorder->Save(x.recordPath, &error)) {

@@ -20,6 +20,7 @@ namespace engine {
 
 namespace {
 Ref<Button> g_pressed;
+std::function<void(Vector2)> g_clickListener;
 
 // Pointers holding an on-screen control: the mouse and up to ten fingers.
 struct Held {
@@ -146,8 +147,12 @@ void UiInput::PointerUp(Vector2 p, long long pointer) {
     g_pressed.Reset();
     if (!b) return;
     b->m_pressed = false;
-    if (ButtonAt(p) == b) b->Click();
+    if (ButtonAt(p) != b) return;
+    if (g_clickListener) g_clickListener(p);
+    b->Click();
 }
+
+void UiInput::SetClickListener(std::function<void(Vector2)> listener) { g_clickListener = std::move(listener); }
 
 void UiInput::Cancel() {
     if (Button* b = g_pressed.get()) b->m_pressed = false;

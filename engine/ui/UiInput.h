@@ -10,6 +10,8 @@
 
 #include "engine/math/Vector2.h"
 
+#include <functional>
+
 union SDL_Event;
 
 namespace engine {
@@ -35,6 +37,9 @@ public:
         PointerDown(screenPosition);
         PointerUp(screenPosition);
     }
+    // Called with the screen point of every completed click (the recorder writes them into replays).
+    static void SetClickListener(std::function<void(Vector2)> listener);
+
     // Lets go of a press without clicking (focus loss).
     static void Cancel();
     static Button* pressedButton();

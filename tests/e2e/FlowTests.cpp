@@ -235,6 +235,26 @@ TEST_F(Flow, TheCommandLineLevelLoadsTheModesSlotLikeTheModeScreen) {
     EXPECT_EQ(Slot(0), before) << "a level entered and left without an ending writes nothing";
 }
 
+TEST_F(Flow, ARecordedRunOfTheMenusPlaysBackTheSame) {
+    // By mouse onto the tutorial's card, by keys on the level screen.
+    const json steps = json::array({Wait(k_toModeScreen), Click(0.137f, 0.618f), Wait(20), Tap("Submit"), Wait(30)});
+    const fs::path recording = m_dir / "recorded.json";
+    const GameRun first = Play(steps, "--record " + recording.string(), "first");
+    ASSERT_EQ(first.status, 0) << first.out;
+    std::ifstream in(recording);
+    const json recorded = json::parse(in, nullptr, false);
+    ASSERT_TRUE(recorded.is_object());
+    EXPECT_NE(recorded.dump().find("\"click\""), std::string::npos) << recorded.dump();
+
+    fs::remove_all(m_dir / "data");
+    const GameRun again = Play(recorded["steps"], "", "again");
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(first.report["scene"], "gameplay");
+    EXPECT_EQ(again.report["scene"], first.report["scene"]);
+    EXPECT_EQ(again.report["mode"], first.report["mode"]);
+    EXPECT_EQ(again.report["frames"], first.report["frames"]);
+}
+
 // Screens compared with stored pictures at 640x360 (the smallest size the UI is laid out for), as
 // the render tests do: at most 0.5 % of the pixels more than 3 levels off. The cards' dates are the
 // time of the run, so their rows are left out of the comparison. STRIDE_UPDATE_GOLDEN=1 rewrites them.

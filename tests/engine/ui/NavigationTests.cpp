@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputActionAsset.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/Replay.h"
 #include "engine/render/Screen.h"
@@ -308,6 +309,26 @@ TEST(ReplayClicks, AStepClicksInItsFirstFrameAndBadPointsAreErrors) {
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors[0].path, "/steps/0/click") << errors[0].ToString();
     }
+}
+
+TEST(ReplayClicks, TheRecorderWritesAClickAsTheFirstFrameOfAStep) {
+    InputRecorder recorder(1.0 / 60.0);
+    recorder.Capture();
+    recorder.RecordClick({0.25f, 0.75f});
+    recorder.Capture();
+    recorder.Capture();
+    std::vector<AssetError> errors;
+    auto replay = Replay::Parse(recorder.ToJson(), "recorded.json", errors);
+    ASSERT_NE(replay, nullptr) << recorder.ToJson();
+    EXPECT_EQ(replay->frameCount(), 3);
+    std::vector<int> clicked;
+    Vector2 at;
+    for (int f = 1; f <= 3; ++f) {
+        replay->Advance();
+        if (replay->ClickThisFrame(at)) clicked.push_back(f);
+    }
+    EXPECT_EQ(clicked, (std::vector<int>{2}));
+    EXPECT_FLOAT_EQ(at.y, 0.75f);
 }
 
 TEST(ReplayClicks, ARecordedClickLandsOnTheButtonAtThatSpotOfTheScreen) {
