@@ -16,6 +16,7 @@
 
 #include "engine/assets/SceneManager.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/render/Camera.h"
 
 namespace levelflow {
 namespace {
@@ -109,8 +110,22 @@ TEST_F(LevelOutcomeTest, LeavingTheLastTutorialLevelGoesOnIntoStarterWithItsOwnS
 TEST_F(LevelOutcomeTest, ARespawnFromTheUiNeverSpendsARetryAndARepeatedDeathSpendsOne) {
     LoadGameplay(STARTER, 0);
     const int retries = game->retries();
+    // Far from the respawn point, with the camera following there.
+    Player* player = ThePlayer();
+    const engine::Vector3 start = player->transform().position();
+    player->transform().SetPosition(start + engine::Vector3{0, 0, 40});
+    Seconds(2);
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const float following = engine::Vector3::Distance(camera->transform().position(), player->transform().position());
     controller->Respawn(false);
-    Seconds(4);
+    // 1 s, then the fade out: put back once the screen is dark.
+    for (int i = 0; i < 240 && engine::Vector3::Distance(player->transform().position(), start) > 1.f; ++i) Frames(1);
+    Frames(1);
+    EXPECT_LT(engine::Vector3::Distance(player->transform().position(), start), 1.f);
+    EXPECT_NEAR(engine::Vector3::Distance(camera->transform().position(), player->transform().position()), following, 3.f)
+        << "the camera cuts to the respawn point instead of gliding back";
+    Seconds(3);
     EXPECT_EQ(game->retries(), retries) << "a UI respawn is free";
     EXPECT_TRUE(pauser->canPause);
 
