@@ -17,8 +17,11 @@ void UISaveList::OnCreate() {
     if (m_cardList.size() < static_cast<std::size_t>(GameSaver::TotalSlots))
         engine::Log::Error("UISaveList on " + sceneObject().name() + " has " + std::to_string(m_cardList.size()) +
                            " cards; the mode screen needs one per slot (" + std::to_string(GameSaver::TotalSlots) + ")");
-    StartSequence(CreateRoutine());
 }
+
+// Every showing fills the cards afresh (the first one writes the missing slots): the screen can be
+// hidden before its first filling ends, when the menu opens on the level screen.
+void UISaveList::OnEnable() { StartSequence(CreateRoutine()); }
 
 void UISaveList::Start() { SendLevelEvent("ModeSelection_Opened"); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The mode screen: one save card per mode, card n showing slot n. On first showing it makes sure every
+// The mode screen: one save card per mode, card n showing slot n. On showing it makes sure every
 // slot exists (a first launch writes all four, 0.05 s apart, each with its card's lock state), then
 // fills the cards from the slots.
 
@@ -24,6 +24,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnEnable() override;
     void Start() override;
 
 private:

@@ -20,6 +20,7 @@
 #include "game/ui/UIHorizontalAutoScroll.h"
 #include "game/ui/UILevelCard.h"
 #include "game/ui/UILevelList.h"
+#include "game/ui/UIMenuScreens.h"
 #include "game/ui/UIPulse.h"
 #include "game/ui/UISaveCard.h"
 #include "game/ui/UISaveList.h"
@@ -564,6 +565,33 @@ TEST_F(ShippedScreens, EveryMenuScreenIsWalkableByGamepadAlone) {
     Frames(3);
     ASSERT_TRUE(Named("Level Screen")->activeSelf());
     ExpectAllReachable("level screen");
+}
+
+TEST_F(ShippedScreens, BackFromALevelTheMenuOpensOnTheLevelsAndTheModeCardsStillFill) {
+    Load("menu");
+    game = Game::instance();
+    saver = GameSaver::instance();
+    ASSERT_TRUE(game && saver);
+    Choose(TUTORIAL, 0);
+    GameData data = *saver->Load(TUTORIAL);
+    data.retries = 2;
+    saver->Save(data, TUTORIAL);
+    std::vector<engine::AssetError> errors;
+    ASSERT_TRUE(rt.sceneManager().LoadSceneNow("menu", errors));
+    Frames(5);
+    ASSERT_TRUE(Named("Level Screen") && Named("Level Screen")->activeSelf()) << "a mode's slot is loaded: its levels";
+    std::vector<UIMenuScreens*> screens;
+    rt.FindObjectsOfType(screens);
+    ASSERT_EQ(screens.size(), 1u);
+    screens[0]->ShowModes();
+    Frames(3);
+    std::vector<UISaveCard*> cards;
+    rt.FindObjectsOfType(cards);
+    ASSERT_EQ(cards.size(), 4u);
+    for (UISaveCard* c : cards)
+        if (c->currentMode == TUTORIAL) {
+            EXPECT_EQ(c->retries->text, "02") << "filled from the slot";
+        }
 }
 
 TEST_F(ShippedScreens, EveryGameplayPanelIsWalkableByGamepadAlone) {
