@@ -18,10 +18,10 @@
 namespace levelflow {
 namespace {
 
-class SceneLoadingTest : public LevelFlowScene {
+// One runtime at a time: this fixture has its own, on the flow fixtures' scenes.
+class SceneLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelFlowScene::SetUp();
         std::vector<engine::AssetError> errors;
         ASSERT_TRUE(scenes.sceneManager().LoadSceneNow("one", errors));
         // The loader and its screen are kept across loads, as on the Game object.
@@ -35,10 +35,7 @@ protected:
         loader->OnLoadStart.AddListener([this] { ++started; });
         loader->OnLoadFinish.AddListener([this] { ++finished; });
     }
-    void TearDown() override {
-        GameLoader::SetSkipDelays(false);
-        LevelFlowScene::TearDown();
-    }
+    void TearDown() override { GameLoader::SetSkipDelays(false); }
     void Step(float seconds) {
         for (int i = 0, n = static_cast<int>(seconds / k_dt + 0.5f); i < n; ++i) scenes.Frame(k_dt);
     }
