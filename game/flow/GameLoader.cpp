@@ -30,8 +30,6 @@ bool GameLoader::IsSceneName(const std::string& name) {
     return true;
 }
 
-void GameLoader::OnCreate() { Singleton<GameLoader>::OnCreate(); }
-
 std::string GameLoader::currentScene() const {
     engine::Runtime* rt = engine::Runtime::TryCurrent();
     return rt ? rt->activeScene().name() : std::string();

@@ -46,7 +46,6 @@ public:
     static bool IsSceneName(const std::string& name);
 
 protected:
-    void OnCreate() override;
     virtual engine::Sequence LoadRoutine(std::string scene);
 
 private:
