@@ -554,6 +554,13 @@ TEST_F(ShippedScreens, EveryMenuScreenIsWalkableByGamepadAlone) {
     Frames(2);
     ASSERT_TRUE(Named("Settings") && Named("Settings")->activeSelf());
     ExpectAllReachable("settings");
+    std::vector<UIControls*> controls;
+    rt.FindObjectsOfType(controls);
+    ASSERT_EQ(controls.size(), 1u);
+    controls[0]->Open();
+    Frames(2);
+    ExpectAllReachable("controls");
+    controls[0]->Close();
     Named("Settings")->SetActive(false);
 
     // Into the tutorial: the level screen.
@@ -565,6 +572,18 @@ TEST_F(ShippedScreens, EveryMenuScreenIsWalkableByGamepadAlone) {
     Frames(3);
     ASSERT_TRUE(Named("Level Screen")->activeSelf());
     ExpectAllReachable("level screen");
+}
+
+TEST_F(ShippedScreens, TheSandboxPausesWithItsOwnWalkableMenu) {
+    Load("sandbox");
+    LevelPauser* pauser = LevelPauser::instance();
+    ASSERT_NE(pauser, nullptr);
+    pauser->Pause(true);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    Frames(2);
+    ExpectAllReachable("sandbox pause");
+    pauser->Pause(false);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
 }
 
 TEST_F(ShippedScreens, BackFromALevelTheMenuOpensOnTheLevelsAndTheModeCardsStillFill) {
