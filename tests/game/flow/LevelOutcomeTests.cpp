@@ -15,6 +15,7 @@
 #include "game/ui/UIAnimator.h"
 
 #include "engine/assets/SceneManager.h"
+#include "engine/input/InputSystem.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Camera.h"
 
@@ -186,6 +187,25 @@ TEST_F(LevelOutcomeTest, PauseStopsTimeShowsTheMenuAndCountsEveryPause) {
     ThePlayer()->Die();
     Seconds(0.2f);
     controller->Pause(true);
+    EXPECT_FALSE(pauser->paused());
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+TEST_F(LevelOutcomeTest, EscapePausesAndEscapeAgainResumesWithoutTheMenuAnsweringTheSamePress) {
+    LoadGameplay(TUTORIAL, 0);
+    Seconds(0.5f);
+    auto& keys = engine::InputSystem::Get().keyboard();
+    auto tap = [&] {
+        keys.SetKey(engine::Key::Escape, true);
+        Frames(1);
+        keys.SetKey(engine::Key::Escape, false);
+        Frames(1);
+    };
+    tap();
+    EXPECT_TRUE(pauser->paused()) << "Escape is also the menu's Cancel: the pause menu must not close at once";
+    Frames(30);
+    EXPECT_TRUE(pauser->paused());
+    tap();
     EXPECT_FALSE(pauser->paused());
     EXPECT_EQ(engine::Time::timeScale(), 1);
 }
