@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,8 +56,10 @@ private:
 class LevelFlowScene : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps runs of the same test apart (several suites may run on one machine).
         m_dataDir = std::filesystem::temp_directory_path() /
-                    ("stride_levelflow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    ("stride_levelflow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_dataDir);
         engine::Application::SetPersistentDataPath(m_dataDir);
         engine::Time::SetTimeScale(1);
