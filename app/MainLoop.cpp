@@ -17,6 +17,9 @@
 #include "app/Options.h"
 #include "app/RunExtras.h"
 #include "app/Setup.h"
+#include "game/flow/GameLoader.h"
+#include "game/flow/MobileRig.h"
+#include "game/ui/UISettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/FileIO.h"
@@ -82,7 +85,7 @@ engine::WindowOptions WindowOptionsOf(const Options& o) {
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
+    wo.fullscreen = !o.headless && engine::Screen::fullScreen();
     wo.offscreen = o.headless;
     return wo;
 }
@@ -123,6 +126,10 @@ int RunGame(const Options& o) {
     auto rt = StartEngine(o, true);
     if (!rt) return 1;
     if (engine::Application::stopRequested()) return stopped();
+    KESTRELBAY::StrideKit::GameLoader::SetSkipDelays(o.fast);
+    KESTRELBAY::StrideKit::MobileRig::SetForced(o.touch);
+    KESTRELBAY::StrideKit::UISettings::ApplyStoredDisplay();
+    if (o.fullscreen) engine::Screen::SetFullScreen(true);
 
     // The window sets the screen size; headless runs lay out their UI for the size asked for, so that
     // a picture taken at the end matches what the frames computed.
@@ -187,6 +194,10 @@ int RunGame(const Options& o) {
                 last = next = Clock::now();
             }
             if (paused) continue;
+            // The settings screen's display choice.
+            if (!o.headless && window->fullscreen() != engine::Screen::fullScreen() &&
+                !window->SetFullscreen(engine::Screen::fullScreen()))
+                engine::Screen::SetFullScreen(window->fullscreen());
         }
         const auto now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - last).count();

@@ -28,6 +28,11 @@ struct Options {
     int height = 720;
     bool fullscreen = false;
 
+    // Skip the splash's and the loading screen's waits (short replays and tests).
+    bool fast = false;
+    // Show the on-screen touch controls whatever the settings say.
+    bool touch = false;
+
     // Start a level straight away: mode by name, level by number.
     std::string mode;
     int level = -1;

@@ -35,6 +35,8 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
     engine::RuntimeOptions ro;
     if (!options.assetDir.empty()) ro.assetRoot = fs::absolute(options.assetDir);
     auto rt = std::make_unique<engine::Runtime>(ro);
+    // The player's own bindings (the controls screen writes them) win over the shipped ones.
+    rt->assets().SetOverrideFolder(engine::Application::persistentDataPath(), "input/");
     if (!fs::is_directory(rt->assetRoot(), ec)) {
         std::cerr << "stride: no asset folder at " << rt->assetRoot().string() << "\n";
         return nullptr;

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    app.add_flag("--fast", o.fast, "Skip the splash and loading screen waits");
+    app.add_flag("--touch", o.touch, "Show the on-screen touch controls");
     CLI::Option* mode = app.add_option("--mode", o.mode, "Start a level at once: the mode by name")
         ->check(CLI::IsMember({"TUTORIAL", "STARTER", "ADVANCE", "INFINITE_RUNNER"}));
     // A level number means nothing without its mode; ignoring it would start somewhere else.

@@ -53,7 +53,6 @@
 #include "game/flow/LevelScore.h"
 #include "game/flow/LevelStarter.h"
 #include "game/misc/Health.h"
-#include "game/misc/SceneLink.h"
 #include "game/misc/Spinner.h"
 #include "game/objects/Breakable.h"
 #include "game/objects/Buoyancy.h"
@@ -124,6 +123,32 @@
 #include "game/tutorial/TutorialTriggers.h"
 #include "game/waypoint/MovingPlatform.h"
 #include "game/waypoint/WaypointManager.h"
+#include "game/flow/Fader.h"
+#include "game/flow/GameController.h"
+#include "game/flow/GameLoader.h"
+#include "game/flow/LevelFailed.h"
+#include "game/flow/LevelFinisher.h"
+#include "game/flow/LevelPauser.h"
+#include "game/flow/LevelRespawner.h"
+#include "game/flow/MobileRig.h"
+#include "game/flow/OutsidePages.h"
+#include "game/flow/Splash.h"
+#include "game/sfx/AudioSetting.h"
+#include "game/sfx/MusicSetting.h"
+#include "game/sfx/SfxSetting.h"
+#include "game/sfx/SfxViewController.h"
+#include "game/ui/HUD.h"
+#include "game/ui/UIAnimator.h"
+#include "game/ui/UIControls.h"
+#include "game/ui/UIFocusKeeper.h"
+#include "game/ui/UIHorizontalAutoScroll.h"
+#include "game/ui/UILevelCard.h"
+#include "game/ui/UILevelList.h"
+#include "game/ui/UIMenuScreens.h"
+#include "game/ui/UIPulse.h"
+#include "game/ui/UISaveCard.h"
+#include "game/ui/UISaveList.h"
+#include "game/ui/UISettings.h"
 
 void RegisterGameClasses() {
     static bool registered = false;
@@ -172,10 +197,40 @@ void RegisterGameClasses() {
     r.RegisterComponent<LevelReference>("LevelReference");
     r.RegisterComponent<LevelScore>("LevelScore");
     r.RegisterComponent<LevelStarter>("LevelStarter");
+    r.RegisterComponent<Fader>("Fader");
+    r.RegisterComponent<GameController>("GameController");
+    r.RegisterComponent<GameLoader>("GameLoader");
+    r.RegisterComponent<LevelFailed>("LevelFailed");
+    r.RegisterComponent<LevelFinisher>("LevelFinisher");
+    r.RegisterComponent<LevelPauser>("LevelPauser");
+    r.RegisterComponent<LevelRespawner>("LevelRespawner");
+    r.RegisterComponent<MobileRig>("MobileRig");
+    r.RegisterAsset<OutsidePages>("OutsidePages");
+    r.RegisterComponent<Splash>("Splash");
+
+    // sfx/
+    r.RegisterComponent<Audio>("Audio");
+    r.RegisterComponent<AudioSetting>("AudioSetting");
+    r.RegisterComponent<MusicSetting>("MusicSetting");
+    r.RegisterComponent<SfxSetting>("SfxSetting");
+    r.RegisterComponent<SfxViewController>("SfxViewController");
+
+    // ui/
+    r.RegisterComponent<HUD>("HUD");
+    r.RegisterComponent<UIAnimator>("UIAnimator");
+    r.RegisterComponent<UIControls>("UIControls");
+    r.RegisterComponent<UIFocusKeeper>("UIFocusKeeper");
+    r.RegisterComponent<UIHorizontalAutoScroll>("UIHorizontalAutoScroll");
+    r.RegisterComponent<UILevelCard>("UILevelCard");
+    r.RegisterComponent<UILevelList>("UILevelList");
+    r.RegisterComponent<UIMenuScreens>("UIMenuScreens");
+    r.RegisterComponent<UIPulse>("UIPulse");
+    r.RegisterComponent<UISaveCard>("UISaveCard");
+    r.RegisterComponent<UISaveList>("UISaveList");
+    r.RegisterComponent<UISettings>("UISettings");
 
     // misc/
     r.RegisterComponent<Health>("Health");
-    r.RegisterComponent<SceneLink>("SceneLink");
     r.RegisterComponent<Spinner>("Spinner");
 
     // objects/

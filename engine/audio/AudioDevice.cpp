@@ -241,7 +241,8 @@ void AudioDevice::ApplyVolume(int ch) {
     Voice& v = m_voices[static_cast<size_t>(ch)];
     AudioSource* s = v.source.get();
     if (!s) return;
-    float gain = s->mute ? 0.f : std::clamp(s->volume, 0.f, 1.f) * v.scale * AudioListener::volume();
+    float gain = s->mute ? 0.f : std::clamp(s->volume, 0.f, 1.f) * v.scale * AudioListener::volume() *
+                                (s->music ? AudioListener::musicVolume() : AudioListener::effectsVolume());
     const float blend = std::clamp(s->spatialBlend, 0.f, 1.f);
     if (AudioListener* l = AudioListener::current(); l && blend > 0.f) {
         const Vector3 to = s->transform().position() - l->transform().position();

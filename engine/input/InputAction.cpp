@@ -126,4 +126,9 @@ void InputAction::Clear() {
     m_active = nullptr;
 }
 
+void InputAction::SetBindings(std::vector<InputBinding> bindings) {
+    Clear();
+    m_bindings = std::move(bindings);
+}
+
 }  // namespace engine

@@ -37,6 +37,8 @@ public:
     const std::string& name() const { return m_name; }
     InputActionKind kind() const { return m_kind; }
     const std::vector<InputBinding>& bindings() const { return m_bindings; }
+    // New bindings take effect at the next poll; what the action holds is let go first.
+    void SetBindings(std::vector<InputBinding> bindings);
 
     // Two-axis actions: the strongest binding's value. Buttons read (value, 0).
     Vector2 ReadVector2() const { return m_kind == InputActionKind::Value2D ? m_vector : Vector2{m_value, 0.f}; }

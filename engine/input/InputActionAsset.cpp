@@ -375,4 +375,9 @@ InputActionAsset::~InputActionAsset() {
         if (InputSystem* sys = InputSystem::TryGet()) sys->Unregister(*this);
 }
 
+void InputActionAsset::AdoptBindings(const InputActionAsset& other) {
+    for (InputAction& a : m_actions)
+        if (const InputAction* o = other.FindAction(a.name()); o && o->kind() == a.kind()) a.SetBindings(o->bindings());
+}
+
 }  // namespace engine

@@ -48,6 +48,9 @@ public:
     // Minimum radial dead zone of the stick bindings.
     float deadZone() const { return m_deadZone; }
 
+    // Takes the bindings of the actions `other` has under the same name and kind (rebinding).
+    void AdoptBindings(const InputActionAsset& other);
+
     void Enable();
     void Disable();
     bool enabled() const { return m_enabled; }

@@ -152,6 +152,12 @@ std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::stri
         for (auto it = step.begin(); it != step.end(); ++it) {
             if (it.key() == "frames") continue;
             LoadContext::Key ka(ctx, it.key());
+            if (it.key() == "click") {
+                Vector2 at;
+                if (!ReadVector(it.value(), at) || at.x < 0.f || at.x > 1.f || at.y < 0.f || at.y > 1.f)
+                    ctx.Error("expected [x, y] as fractions of the screen from 0 to 1");
+                continue;
+            }
             Parsed p;
             if (!ParseValue(it.value(), p, ctx)) continue;
             auto& channels = replay->m_channels;
@@ -183,8 +189,13 @@ std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::stri
     for (const json& step : *steps) {
         const size_t first = replay->m_values.size();
         for (size_t c = 0; c < n; ++c) replay->m_values.push_back({{}, 0.f, false, replay->m_channels[c].control});
+        Step added{0, first, 0, false, {}};
         for (auto it = step.begin(); it != step.end(); ++it) {
             if (it.key() == "frames") continue;
+            if (it.key() == "click") {
+                added.click = ReadVector(it.value(), added.clickAt);
+                continue;
+            }
             Parsed p;
             ParseValue(it.value(), p, ctx);
             size_t c = 0;
@@ -195,8 +206,10 @@ std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::stri
             v.tap = p.tap;
             if (!p.device.empty()) v.control = replay->ControlFor(c, p.device);
         }
+        added.begin = replay->m_total + 1;
         replay->m_total += step["frames"].get<int64_t>();
-        replay->m_steps.push_back({replay->m_total, first});
+        added.end = replay->m_total;
+        replay->m_steps.push_back(added);
     }
     return replay;
 }
@@ -218,6 +231,32 @@ void Replay::Check(const InputActionAsset& actions, std::vector<AssetError>& err
                                                        (a->kind() == InputActionKind::Button ? "a button" : "a two-axis value") +
                                                        " in " + actions.path()});
     }
+}
+
+void Replay::Check(const std::vector<const InputActionAsset*>& sets, std::vector<AssetError>& errors) const {
+    for (const Channel& c : m_channels) {
+        const InputAction* a = nullptr;
+        std::string where;
+        for (const InputActionAsset* set : sets) {
+            if (!set) continue;
+            if (!where.empty()) where += " or ";
+            where += set->path();
+            if (!a) a = set->FindAction(c.name);
+        }
+        if (!a) errors.push_back({m_file, c.firstPath, "no action " + Quote(c.name) + " in " + where});
+        else if (a->kind() != c.kind)
+            errors.push_back({m_file, c.firstPath, "action " + Quote(c.name) + " is " +
+                                                       (a->kind() == InputActionKind::Button ? "a button" : "a two-axis value") +
+                                                       " in " + where});
+    }
+}
+
+bool Replay::ClickThisFrame(Vector2& at) const {
+    if (m_played < 1 || m_played > m_total || m_step >= m_steps.size()) return false;
+    const Step& s = m_steps[m_step];
+    if (!s.click || m_played != s.begin) return false;
+    at = s.clickAt;
+    return true;
 }
 
 void Replay::Advance() {

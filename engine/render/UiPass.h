@@ -43,8 +43,8 @@ private:
         GLsizei count = 0;
     };
     void Build(const Canvas& canvas, TextureCache& textures);
-    void AddImage(const Image& image, const Rect& r, TextureCache& textures);
-    void AddText(const Text& text, const Rect& r);
+    void AddImage(const Image& image, const Rect& r, TextureCache& textures, float groupAlpha);
+    void AddText(const Text& text, const Rect& r, float groupAlpha);
     void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const uint8_t* color,
               float mode, float threshold, GLuint sprite, GLuint font);
     void Flush(const Matrix4x4& transform);

@@ -32,6 +32,7 @@ protected:
         game = Game::instance();
         saver = GameSaver::instance();
         ASSERT_TRUE(game && saver);
+        if (!game->hasLoadedSlot()) Choose(TUTORIAL, 0);
         game->CurrentMode = TUTORIAL;
         game->CurrentLevelNumber = 0;
         player = rt.FindFirstObjectOfType<Player>();

@@ -93,10 +93,16 @@ protected:
         }
         return *game;
     }
-    // Chooses a mode and level the way the screens do: the slot is loaded into the mode's list.
+    // Chooses a mode and level the way the screens do: the slot (made first when missing, as the mode
+    // screen does) is loaded into the mode's list.
     void Choose(Modes mode, int level) {
         game->CurrentMode = mode;
-        if (auto data = saver->Load(mode)) game->LoadState(mode, *data);
+        auto data = saver->Load(mode);
+        if (!data) {
+            data = GameData::Create(ModeText(mode));
+            saver->Save(*data, mode);
+        }
+        game->LoadState(mode, *data);
         game->CurrentLevelNumber = level;
     }
     LevelScore& MakeScore() {

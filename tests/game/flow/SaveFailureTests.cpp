@@ -85,6 +85,7 @@ TEST(SaveFailure, SlotThatCannotBeReadIsNotDamageAndNotWrittenOver) {
 TEST(SaveFailure, FailedSaveIsReportedAndTheNextFinishRetriesIt) {
     SaveWorld w(Mode::JSON);
     LogCapture log;
+    w.game().LoadState(0, Sample(1));  // the tutorial's slot, as the mode screen loads it
     Spit(w.data() / "file", "a file where the data folder should be");
     {
         DataFolder blocked(w.data() / "file" / "data");
