@@ -58,13 +58,7 @@ public:
     // Current trigger and contact pairs.
     size_t pairCount() const;
 
-    struct Impl;
-    Impl& impl() { return *m_impl; }
-
-private:
-    PhysicsWorld();
-    friend class Collider;
-    friend class Rigidbody;
+    // Colliders and bodies come and go through these, as they are enabled, disabled, destroyed or edited.
     void Add(Collider& c);
     void Remove(Collider& c);
     void Forget(Collider& c);
@@ -72,6 +66,13 @@ private:
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
 
+    // Its three parts (the binding into Bullet, the transform sync, the pair table), for the physics
+    // sources only.
+    struct Impl;
+    Impl& impl() { return *m_impl; }
+
+private:
+    PhysicsWorld();
     std::unique_ptr<Impl> m_impl;
 };
 
