@@ -131,7 +131,7 @@ struct PhysicsWorld::Impl final : detail::BulletBinding::Listener {
     void Sync(bool fields) { sync.Sync(fields, colliders, bodies, bullet, contacts); }
     // Places the colliders and bodies of a subtree where their Transforms now are (after a controller's
     // move, which changed nothing else since the sync it started with).
-    void ResyncMoved(Transform& root) { sync.ResyncMoved(root, bullet, contacts); }
+    void ResyncMoved() { sync.ResyncMoved(colliders, bodies, bullet, contacts); }
     uint32_t NextQueryStamp() { return ++queryStamp == 0 ? ++queryStamp : queryStamp; }
 };
 

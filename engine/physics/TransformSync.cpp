@@ -49,18 +49,18 @@ void TransformSync::Sync(bool fields, std::span<Collider* const> colliders, std:
     if (fields) m_fresh.clear();
 }
 
-void TransformSync::ResyncTree(Transform& t, BulletBinding& bullet, ContactPairs& contacts) {
-    for (auto& comp : t.sceneObject().components()) {
-        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->inWorld())
-            Follow(*c, t.worldVersion(), bullet, contacts);
-        else if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->inWorld())
-            bullet.TeleportBody(*b, t.worldVersion());
+void TransformSync::ResyncMoved(std::span<Collider* const> colliders, std::span<Rigidbody* const> bodies,
+                                BulletBinding& bullet, ContactPairs& contacts) {
+    // Only the moved subtree changed since the last sync: what changed version is in it. A walk of the
+    // packed versions costs less than looking through the subtree's components for colliders.
+    for (Rigidbody* b : bodies) {
+        const uint64_t v = b->transform().worldVersion();
+        if (v != b->binding().syncedVersion) bullet.TeleportBody(*b, v);
     }
-    for (Transform* child : t.children()) ResyncTree(*child, bullet, contacts);
-}
-
-void TransformSync::ResyncMoved(Transform& root, BulletBinding& bullet, ContactPairs& contacts) {
-    ResyncTree(root, bullet, contacts);
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        const uint64_t v = m_tracked[i].transform->worldVersion();
+        if (v != m_tracked[i].version) Follow(*colliders[i], v, bullet, contacts);
+    }
     m_seenChanges = Transform::changeCount();
 }
 

@@ -29,11 +29,12 @@ public:
 
     void Sync(bool fields, std::span<Collider* const> colliders, std::span<Rigidbody* const> bodies,
               BulletBinding& bullet, ContactPairs& contacts);
-    void ResyncMoved(Transform& root, BulletBinding& bullet, ContactPairs& contacts);
+    // After a character controller's move, which changed nothing but its own subtree since the last sync.
+    void ResyncMoved(std::span<Collider* const> colliders, std::span<Rigidbody* const> bodies, BulletBinding& bullet,
+                     ContactPairs& contacts);
 
 private:
     void Follow(Collider& c, uint64_t version, BulletBinding& bullet, ContactPairs& contacts);
-    void ResyncTree(Transform& t, BulletBinding& bullet, ContactPairs& contacts);
 
     struct Tracked {
         const Transform* transform;
