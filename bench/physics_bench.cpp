@@ -1,5 +1,6 @@
 // Physics on one world of about 500 static boxes: our character controller's Move against Bullet's own
-// btKinematicCharacterController doing the same moves (the ratio is printed at the end), and ray, sphere
+// btKinematicCharacterController doing the same moves on the same walk, kept on the ground whatever the
+// run time (the ratio is printed at the end; a walker that left the field fails its benchmark), and ray, sphere
 // and capsule casts and overlaps, in microseconds per call with heap allocations per call. Allocations are
 // counted through the global allocator and through Bullet's own (which bypasses it).
 
@@ -79,11 +80,19 @@ std::vector<BoxSpec> Layout() {
     return boxes;
 }
 
-// The walk both controllers follow: a wandering direction at running speed.
+// The walk both controllers follow: a wandering direction at running speed. Every lap both start again
+// where they began, so however long the benchmark runs they walk the same stretch over the boxes and
+// never leave the ground (where a fall would make the moves cheap and the ratio meaningless).
+constexpr int k_lap = 1200;
+const Vector3 k_start{2, 0.1f, 2};
 Vector3 Heading(int frame) {
     const float t = static_cast<float>(frame) * k_dt;
     return Vector3{std::cos(t * 0.7f) + 0.3f * std::sin(t * 2.3f), 0, std::sin(t * 0.9f)}.normalized() * k_speed;
 }
+
+// The ground is 1 thick with its top at 0, and ends 50 from the middle. (Bullet's controller stands a
+// little sunk into it.)
+bool OnTheField(Vector3 feet) { return feet.y > -1 && std::abs(feet.x) < 50 && std::abs(feet.z) < 50; }
 
 // ---- our world ----
 
@@ -97,7 +106,7 @@ struct OurWorld {
             o.AddComponent<BoxCollider>().size = b.size;
         }
         auto& player = rt.CreateObject("Player");
-        player.transform().SetPosition({2, 0.1f, 2});
+        player.transform().SetPosition(k_start);
         controller = &player.AddComponent<CharacterController>();
         controller->center = {0, 1, 0};
         for (int i = 0; i < 5; ++i) rt.Frame(k_dt);  // past the first physics steps, as a running game is
@@ -139,13 +148,18 @@ struct BulletWorld {
         }
         ghost.setCollisionShape(&capsule);
         ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-        ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2, 1.1f, 2)));
+        ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), Start()));
         world.addCollisionObject(&ghost, btBroadphaseProxy::CharacterFilter,
                                  btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
         controller = std::make_unique<btKinematicCharacterController>(&ghost, &capsule, 0.3f, btVector3(0, 1, 0));
         controller->setGravity(btVector3(0, -k_gravity, 0));
         controller->setMaxSlope(btRadians(45));
         world.performDiscreteCollisionDetection();
+    }
+    static btVector3 Start() { return btVector3(k_start.x, k_start.y + 1, k_start.z); }  // the capsule's middle
+    Vector3 Feet() const {
+        const btVector3 p = ghost.getWorldTransform().getOrigin();
+        return {p.x(), p.y() - 1, p.z()};
     }
     ~BulletWorld() {
         world.removeCollisionObject(&ghost);
@@ -182,17 +196,40 @@ void BM_MoveOurController(benchmark::State& state) {
     OurWorld& w = Ours();
     int frame = 0;
     float fall = 0;
+    bool left = false;
     Timed(state, g_ourMoveNs, [&] {
+        if (frame == k_lap) {
+            frame = 0;
+            fall = 0;
+            w.controller->transform().SetPosition(k_start);
+        }
         fall = w.controller->isGrounded() ? 1.0f : fall + k_gravity * k_dt;
         benchmark::DoNotOptimize(w.controller->Move((Heading(frame++) - Vector3::up() * fall) * k_dt));
+        left |= !OnTheField(w.controller->transform().position());
     });
+    if (left) {
+        state.SkipWithError("the walker left the ground: the moves timed are not the walk's");
+        g_ourMoveNs = 0;
+    }
 }
 BENCHMARK(BM_MoveOurController)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveBulletKinematicController(benchmark::State& state) {
     BulletWorld& w = Theirs();
     int frame = 0;
-    Timed(state, g_bulletMoveNs, [&] { w.Move(Heading(frame++) * k_dt); });
+    bool left = false;
+    Timed(state, g_bulletMoveNs, [&] {
+        if (frame == k_lap) {
+            frame = 0;
+            w.controller->warp(BulletWorld::Start());
+        }
+        w.Move(Heading(frame++) * k_dt);
+        left |= !OnTheField(w.Feet());
+    });
+    if (left) {
+        state.SkipWithError("Bullet's walker left the ground: the moves timed are not the walk's");
+        g_bulletMoveNs = 0;
+    }
 }
 BENCHMARK(BM_MoveBulletKinematicController)->Unit(benchmark::kMicrosecond);
 

@@ -78,9 +78,10 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
 
     bool CheckStart(Collider& c) {
-        // Only a cast that blocks deeper motion needs the way out; the others need a yes or no.
+        // Most candidates do not overlap the start at all: a yes or no says so. Only a cast that blocks
+        // deeper motion needs the way out of those that do.
+        if (!Within(shape, from, c, -k_startOverlap)) return false;
         if (!filter.blockDeeper) {
-            if (!Within(shape, from, c, -k_startOverlap)) return false;
             c.binding().startOverlapStamp = stamp;
             return true;
         }
