@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -264,6 +265,48 @@ TEST(Font, MetricsAndFallbackGlyph) {
     size_t i = 1;
     EXPECT_EQ(DecodeUtf8(bad, i), 0xFFFDu);
     EXPECT_EQ(i, 2u);
+}
+
+// Glyphs get their distance field when a text first draws them, each in the place laid out for it.
+TEST(Font, BakesAGlyphOnceIntoItsOwnPlace) {
+    REQUIRE_FONT(font);
+    const int w = font->atlasWidth();
+    auto texel = [&](float u, float v) {
+        const int x = std::clamp(static_cast<int>(u * static_cast<float>(w)), 0, w - 1);
+        const int y = std::clamp(static_cast<int>(v * static_cast<float>(font->atlasHeight())), 0, font->atlasHeight() - 1);
+        return font->atlas()[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    };
+    // The glyph's quad and its place in the atlas have the same size in texels.
+    auto inside = [&](const Font::Glyph& g) {
+        int most = 0;
+        for (float fy = 0.1f; fy < 0.95f; fy += 0.05f)
+            for (float fx = 0.1f; fx < 0.95f; fx += 0.05f)
+                most = std::max<int>(most, texel(g.u0 + (g.u1 - g.u0) * fx, g.v0 + (g.v1 - g.v0) * fy));
+        return most;
+    };
+    const Font::Glyph& w0 = font->glyph(0x2192);  // an arrow no other test draws
+    EXPECT_NEAR((w0.u1 - w0.u0) * static_cast<float>(w), (w0.x1 - w0.x0) * 48.f, 1e-3f);
+    const uint32_t before = font->atlasVersion();
+    EXPECT_EQ(inside(w0), 0) << "not drawn yet";
+    EXPECT_TRUE(font->Bake("\u2192"));
+    EXPECT_EQ(font->atlasVersion(), before + 1);
+    EXPECT_GE(inside(w0), 128) << "the field is inside the outline somewhere";
+    // The padding round it is outside the outline.
+    EXPECT_LT(texel(w0.u0 + 0.5f / static_cast<float>(w), (w0.v0 + w0.v1) * 0.5f), 128);
+    EXPECT_FALSE(font->Bake("\u2192 \u2192"));
+    EXPECT_EQ(font->atlasVersion(), before + 1);
+
+    // Every glyph baked fills its own place and no other.
+    std::string all;
+    for (char c = 33; c < 127; ++c) all += c;
+    font->Bake(all);
+    for (char c = 33; c < 127; ++c) {
+        const Font::Glyph& g = font->glyph(static_cast<uint32_t>(c));
+        SCOPED_TRACE(std::string(1, c));
+        ASSERT_TRUE(g.visible);
+        EXPECT_GE(inside(g), 128);
+        EXPECT_LT(texel(g.u0 + 0.5f / static_cast<float>(w), g.v0 + 0.5f / static_cast<float>(font->atlasHeight())), 128);
+    }
 }
 
 }  // namespace
