@@ -7,6 +7,7 @@
 #include "game/GameClasses.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
@@ -27,6 +28,7 @@
 
 #include "AllocationCounter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -332,6 +334,61 @@ void BM_FixedStep(benchmark::State& state) {
     Timed(state, g_unused, [&] { PhysicsWorld::Get().FixedStep(0.02f); });
 }
 BENCHMARK(BM_FixedStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// ---- scale: one frame (one physics step) over a 200 x 200 field ----
+
+// A static collider turned a little every frame, as level dressing that spins.
+struct Spin : Component {
+    void Update() override { transform().Rotate({0, 90 * Time::deltaTime(), 0}); }
+};
+
+struct Field {
+    Runtime rt;
+    explicit Field(int boxes, int spinners) {
+        auto& ground = rt.CreateObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {200, 1, 200};
+        // Boxes rest on the near half, spinners stand on the far half: the two never touch.
+        for (int i = 0; i < boxes; ++i) {
+            auto& o = rt.CreateObject("Crate");
+            o.transform().SetPosition({-95 + static_cast<float>(i % 45) * 4.2f, 0.5f, -95 + static_cast<float>(i / 45) * 2.1f});
+            o.AddComponent<BoxCollider>().size = {1, 1, 1};
+            o.AddComponent<Rigidbody>();
+        }
+        for (int i = 0; i < spinners; ++i) {
+            auto& o = rt.CreateObject("Spinner");
+            o.transform().SetPosition({-95 + static_cast<float>(i % 45) * 4.2f, 1.5f, 5 + static_cast<float>(i / 45) * 2.1f});
+            o.AddComponent<BoxCollider>().size = {1.5f, 0.2f, 0.2f};
+            o.AddComponent<Spin>();
+        }
+        // Past the boxes' settling and their two seconds to fall asleep.
+        for (int i = 0; i < 200; ++i) rt.Frame(0.02f);
+    }
+};
+
+// A fixed count of frames each: building and settling the field costs more than the frames measured.
+void Scale(benchmark::State& state, int boxes, int spinners) {
+    Field f(boxes, spinners);
+    const uint64_t allocationsBefore = g_allocations.load();
+    for (auto _ : state) f.rt.Frame(0.02f);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+    state.counters["pairs"] = static_cast<double>(PhysicsWorld::Get().pairCount());
+    std::vector<Rigidbody*> bodies;
+    f.rt.FindObjectsOfType(bodies);
+    state.counters["asleep"] =
+        static_cast<double>(std::count_if(bodies.begin(), bodies.end(), [](Rigidbody* b) { return b->IsSleeping(); }));
+}
+
+// 2000 boxes asleep on the ground: what their 2000 resting pairs cost a frame.
+void BM_SleepingBoxes(benchmark::State& state) { Scale(state, 2000, 0); }
+BENCHMARK(BM_SleepingBoxes)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+// 2000 static colliders turning every frame.
+void BM_Spinners(benchmark::State& state) { Scale(state, 0, 2000); }
+BENCHMARK(BM_Spinners)->Unit(benchmark::kMicrosecond)->Iterations(600);
+// Both: should cost about the sum of the two above.
+void BM_SpinnersAndSleepingBoxes(benchmark::State& state) { Scale(state, 2000, 2000); }
+BENCHMARK(BM_SpinnersAndSleepingBoxes)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace
 

@@ -32,6 +32,15 @@ bool Near(const btTransform& a, const btTransform& b) {
 
 }  // namespace
 
+void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 BulletBinding::BulletBinding(Listener& listener)
     : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), m_listener(listener) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_filter);

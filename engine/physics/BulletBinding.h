@@ -26,6 +26,17 @@ struct MeshShape {
     std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
 
+// Bullet's world, less one cost of what sleeps: Bullet predicts the motion of every body each step, asleep
+// or not, and an asleep body has none (its velocities are zero until it wakes, and its prediction is not
+// read before the step that wakes it predicts again).
+class StepWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 class BulletBinding {
 public:
     ~BulletBinding();
@@ -36,7 +47,7 @@ public:
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    StepWorld world;
 
     // What the world's other parts hear of: a collider bound anew (placed where its Transform is now),
     // and Bullet dropping a collider's contact state (its object rebuilt, its body's shape changed), after
