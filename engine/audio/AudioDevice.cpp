@@ -21,13 +21,18 @@ namespace {
 
 constexpr int k_frequency = 44100;
 constexpr int k_bufferFrames = 1024;
+constexpr int k_dummyBufferFrames = 128;
 
 bool TryOpen(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(k_frequency, AUDIO_S16SYS, 2, k_bufferFrames) != 0) {
+    // The dummy driver's thread sleeps a whole buffer at a time and closing waits for it: a short buffer
+    // there (nothing is heard anyway) keeps that wait from holding up the exit.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int frames = driver && std::strcmp(driver, "dummy") == 0 ? k_dummyBufferFrames : k_bufferFrames;
+    if (Mix_OpenAudio(k_frequency, AUDIO_S16SYS, 2, frames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -20,6 +20,7 @@ LazyLibrary& SdlLibrary() {
 // Starting a subsystem fails without the library, and says why.
 STRIDE_SDL_FUNCTION(int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)
 STRIDE_SDL_FUNCTION(void, SDL_QuitSubSystem, (Uint32 flags), (flags), )
+STRIDE_SDL_FUNCTION(void, SDL_Quit, (void), (), )
 extern "C" const char* SDLCALL SDL_GetError(void) {
     static const auto fn = reinterpret_cast<const char*(SDLCALL*)(void)>(engine::SdlLibrary().Find("SDL_GetError"));
     return fn ? fn() : engine::SdlLibrary().error();
@@ -32,6 +33,12 @@ STRIDE_SDL_FUNCTION(const char*, SDL_GetCurrentVideoDriver, (void), (), nullptr)
 STRIDE_SDL_FUNCTION(const char*, SDL_GetCurrentAudioDriver, (void), (), nullptr)
 STRIDE_SDL_FUNCTION(void*, SDL_malloc, (size_t size), (size), nullptr)
 STRIDE_SDL_FUNCTION(void, SDL_free, (void* mem), (mem), )
+// Without the library no clock runs; a caller waiting for the first tick must not wait for ever.
+STRIDE_SDL_FUNCTION(Uint32, SDL_GetTicks, (void), (), 1)
+STRIDE_SDL_FUNCTION(void, SDL_Delay, (Uint32 ms), (ms), )
+
+// Sound devices (the mixer opens them).
+STRIDE_SDL_FUNCTION(int, SDL_GetNumAudioDevices, (int iscapture), (iscapture), -1)
 
 // Windows and GL contexts.
 STRIDE_SDL_FUNCTION(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),

@@ -1,5 +1,6 @@
 #include "engine/ui/Font.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <system_error>
 
 namespace engine {
 
@@ -22,6 +25,21 @@ constexpr int k_atlasWidth = 1024;
 constexpr std::array<uint32_t, 24> k_extraCodepoints{
     0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192,
     0x2193, 0x2605, 0x2606, 0x2713, 0x2714, 0x2716, 0x2764, 0x25B2, 0x25B6, 0x25BC, 0x25C0, 0xFFFD};
+// The cache file: a header, one byte a glyph place (1 baked), then the atlas.
+constexpr char k_cacheMagic[8] = {'S', 'D', 'F', 'A', 'T', 'L', 'S', '1'};
+struct CacheHeader {
+    char magic[8];
+    uint64_t fontHash;
+    float bakeEm;
+    int32_t padding, width, height, places;
+};
+
+uint64_t Fnv1a(std::string_view bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
 }  // namespace
 
 struct Font::Impl {
@@ -66,6 +84,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
         error = path + ": not a TrueType font";
         return nullptr;
     }
+    f->m_fileHash = Fnv1a(f->m_impl->data);
     stbtt_fontinfo& info = f->m_impl->info;
     const float scale = stbtt_ScaleForMappingEmToPixels(&info, k_bakeEm);
     const float toEm = scale / k_bakeEm;
@@ -182,26 +201,99 @@ bool Font::Bake(std::string_view text) const {
     return changed;
 }
 
+bool Font::ReadCache(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    const size_t places = m_latinPlaces.size() + m_extraPlaces.size();
+    const size_t expected = sizeof(CacheHeader) + places + m_atlas.size();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != expected || ec) return false;
+    std::string bytes;
+    if (!ReadFile(path, bytes) || bytes.size() != expected) return false;
+    CacheHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.magic, k_cacheMagic, sizeof h.magic) != 0 || h.fontHash != m_fileHash || h.bakeEm != k_bakeEm ||
+        h.padding != k_padding || h.width != m_atlasWidth || h.height != m_atlasHeight ||
+        h.places != static_cast<int32_t>(places))
+        return false;
+    const char* baked = bytes.data() + sizeof h;
+    for (size_t i = 0; i < places; ++i) {
+        if (baked[i] != 0 && baked[i] != 1) return false;
+    }
+    std::memcpy(m_atlas.data(), baked + places, m_atlas.size());
+    for (size_t i = 0; i < places; ++i) {
+        Place& p = i < m_latinPlaces.size() ? m_latinPlaces[i] : m_extraPlaces[i - m_latinPlaces.size()];
+        p.baked = p.baked || baked[i] == 1;
+    }
+    m_cachedVersion = ++m_atlasVersion;
+    return true;
+}
+
+bool Font::WriteCache(const std::filesystem::path& path) const {
+    const size_t places = m_latinPlaces.size() + m_extraPlaces.size();
+    CacheHeader h{};
+    std::memcpy(h.magic, k_cacheMagic, sizeof h.magic);
+    h.fontHash = m_fileHash;
+    h.bakeEm = k_bakeEm;
+    h.padding = k_padding;
+    h.width = m_atlasWidth;
+    h.height = m_atlasHeight;
+    h.places = static_cast<int32_t>(places);
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    for (const Place& p : m_latinPlaces) bytes.push_back(p.baked ? 1 : 0);
+    for (const Place& p : m_extraPlaces) bytes.push_back(p.baked ? 1 : 0);
+    bytes.append(reinterpret_cast<const char*>(m_atlas.data()), m_atlas.size());
+    std::string error;
+    if (!WriteFileAtomic(path, bytes, &error)) {
+        Log::Warning("Font cache not kept: " + error);
+        return false;
+    }
+    m_cachedVersion = m_atlasVersion;
+    return true;
+}
+
 size_t Font::ExtraIndex(const Glyph& g) const {
     for (size_t k = 0; k < m_extra.size(); ++k)
         if (&m_extra[k].second == &g) return k;
     return 0;
 }
 
-const Font* Font::Get(FontStyle style) {
-    struct Slot {
-        std::unique_ptr<Font> font;
-        bool tried = false;
-    };
+namespace {
+struct Slot {
+    std::unique_ptr<Font> font;
+    bool tried = false;
+};
+std::array<Slot, 2>& Slots() {
     static std::array<Slot, 2> slots;
-    Slot& s = slots[style == FontStyle::Bold ? 1 : 0];
+    return slots;
+}
+}  // namespace
+
+const Font* Font::Get(FontStyle style) {
+    Slot& s = Slots()[style == FontStyle::Bold ? 1 : 0];
     if (!s.tried) {
         s.tried = true;
         std::string error;
-        s.font = Load(style == FontStyle::Bold ? k_boldPath : k_regularPath, error);
-        if (!s.font) Log::Error("No UI font, text will not show: " + error + " (install fonts-dejavu-core)");
+        const std::string path = style == FontStyle::Bold ? k_boldPath : k_regularPath;
+        s.font = Load(path, error);
+        if (!s.font) {
+            Log::Error("No UI font, text will not show: " + error + " (install fonts-dejavu-core)");
+        } else if (const std::filesystem::path& data = Application::persistentDataPath(); !data.empty()) {
+            s.font->m_cachePath = data / "cache" / "fonts" / (std::filesystem::path(path).stem().string() + ".sdf");
+            s.font->ReadCache(s.font->m_cachePath);
+        }
     }
     return s.font.get();
+}
+
+void Font::SaveCaches(bool now) {
+    for (Slot& s : Slots()) {
+        const Font* f = s.font.get();
+        if (!f || f->m_cachePath.empty()) continue;
+        // A frame that baked glyphs may be one of a few that show new texts: wait for a quiet one.
+        const bool quiet = f->m_seenVersion == f->m_atlasVersion;
+        f->m_seenVersion = f->m_atlasVersion;
+        if ((quiet || now) && f->m_cachedVersion != f->m_atlasVersion) f->WriteCache(f->m_cachePath);
+    }
 }
 
 const Font::Glyph& Font::glyph(uint32_t codepoint) const {

@@ -2,11 +2,14 @@
 // The UI's font: DejaVu Sans (regular and bold) from the system, in a signed-distance atlas so that one
 // texture draws every size crisply. Metrics are in em units (1 = the font size). Loading reads every
 // glyph's metrics and gives it its place in the atlas; a glyph's distance field is only computed when a
-// text first draws it (Bake), which spares a start-up most of the fonts' cost.
+// text first draws it (Bake), which spares a start-up most of the fonts' cost. The fields baked so far are
+// kept in the data folder (cache/fonts/), so a later start finds the glyphs it draws already there; a
+// cache that does not match the font file and the bake settings exactly is not used, and written anew.
 
 #include "engine/ui/Text.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +36,12 @@ public:
     static const Font* Get(FontStyle style);
     // From any TrueType file.
     static std::unique_ptr<Font> Load(const std::string& path, std::string& error);
+    // Cache of baked glyphs: read once after loading; written when glyphs were baked since.
+    bool ReadCache(const std::filesystem::path& path);
+    bool WriteCache(const std::filesystem::path& path) const;
+    // Writes the loaded fonts' caches where they changed: once a frame has baked nothing new (the renderer
+    // asks after each frame), or at once with `now` (when the renderer goes).
+    static void SaveCaches(bool now = false);
     ~Font();
 
     // Codepoints the atlas lacks show as '?'. Its atlas coordinates hold once it is baked.
@@ -72,6 +81,10 @@ private:
     int m_atlasWidth = 0, m_atlasHeight = 0;
     mutable std::vector<uint8_t> m_atlas;
     mutable uint32_t m_atlasVersion = 0;
+    mutable uint32_t m_cachedVersion = 0;  // atlas version the cache file holds
+    mutable uint32_t m_seenVersion = 0;    // atlas version at the last SaveCaches
+    uint64_t m_fileHash = 0;               // of the font file's bytes
+    std::filesystem::path m_cachePath;     // empty: no cache
 };
 
 // Reads one codepoint at `i` and moves past it; malformed bytes read as U+FFFD, one byte at a time.

@@ -1,5 +1,6 @@
 // UI layout, text layout and pointer presses, all without a GPU.
 
+#include "engine/core/FileIO.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,59 @@ TEST(Font, BakesAGlyphOnceIntoItsOwnPlace) {
         EXPECT_GE(inside(g), 128);
         EXPECT_LT(texel(g.u0 + 0.5f / static_cast<float>(w), g.v0 + 0.5f / static_cast<float>(font->atlasHeight())), 128);
     }
+}
+
+// The baked fields kept in a file come back into a font loaded anew; a file that does not fit is not used.
+TEST(Font, CacheOfBakedGlyphsComesBackAndOnlyWhenItFits) {
+    REQUIRE_FONT(font);
+    (void)font;
+    std::string pattern = (std::filesystem::temp_directory_path() / "stride-font-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::filesystem::path cache = dir / "fonts" / "regular.sdf";
+    std::string error;
+    const auto first = Font::Load(Font::k_regularPath, error);
+    ASSERT_TRUE(first) << error;
+    first->Bake("Coins");
+    ASSERT_TRUE(first->WriteCache(cache));
+
+    const auto second = Font::Load(Font::k_regularPath, error);
+    ASSERT_TRUE(second);
+    const uint32_t before = second->atlasVersion();
+    ASSERT_TRUE(second->ReadCache(cache));
+    EXPECT_GT(second->atlasVersion(), before) << "what was read must reach the texture";
+    EXPECT_EQ(second->atlas(), first->atlas());
+    EXPECT_FALSE(second->Bake("Coins")) << "already baked";
+    EXPECT_TRUE(second->Bake("x"));
+
+    // Another font's cache, a cut file and a foreign one are all refused, leaving the font as it was.
+    const auto bold = Font::Load(Font::k_boldPath, error);
+    if (bold) {
+        EXPECT_FALSE(bold->ReadCache(cache));
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(cache, bytes));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = bytes;
+    flipped[0] = 'X';
+    std::string badFlag = bytes;
+    badFlag[40] = 7;  // the first glyph place's flag, past the header
+    const Case cases[] = {{"cut short", bytes.substr(0, bytes.size() - 1)}, {"longer", bytes + "x"},
+                          {"another magic", flipped}, {"a flag that is neither 0 nor 1", badFlag}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileAtomic(cache, c.bytes));
+        const auto fresh = Font::Load(Font::k_regularPath, error);
+        ASSERT_TRUE(fresh);
+        EXPECT_FALSE(fresh->ReadCache(cache));
+        EXPECT_TRUE(fresh->Bake("C")) << "nothing was taken from the refused file";
+    }
+    EXPECT_FALSE(first->ReadCache(dir / "missing.sdf"));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
