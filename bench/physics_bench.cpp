@@ -115,9 +115,11 @@ struct OurWorld {
     }
 };
 
+// One engine runtime at a time owns the physics world: the scale fields below drop this one first.
+std::unique_ptr<OurWorld> g_ours;
 OurWorld& Ours() {
-    static OurWorld w;
-    return w;
+    if (!g_ours) g_ours = std::make_unique<OurWorld>();
+    return *g_ours;
 }
 
 // ---- Bullet's own controller in a Bullet world with the same boxes ----
@@ -368,6 +370,7 @@ struct Field {
 
 // A fixed count of frames each: building and settling the field costs more than the frames measured.
 void Scale(benchmark::State& state, int boxes, int spinners) {
+    g_ours.reset();
     Field f(boxes, spinners);
     const uint64_t allocationsBefore = g_allocations.load();
     for (auto _ : state) f.rt.Frame(0.02f);

@@ -128,10 +128,7 @@ struct PhysicsWorld::Impl final : detail::BulletBinding::Listener {
     void Bound(Collider& c) override { sync.Placed(c); }
     void PairsDropped(Collider& c) override { contacts.PairsDropped(c); }
     // Brings moved and edited colliders and bodies up to date; `fields` also rebuilds edited shapes.
-    void Sync(bool fields) { sync.Sync(fields, colliders, bodies, bullet, contacts); }
-    // Places the colliders and bodies of a subtree where their Transforms now are (after a controller's
-    // move, which changed nothing else since the sync it started with).
-    void ResyncMoved() { sync.ResyncMoved(colliders, bodies, bullet, contacts); }
+    void Sync(bool fields) { sync.Sync(fields, colliders, bullet, contacts); }
     uint32_t NextQueryStamp() { return ++queryStamp == 0 ? ++queryStamp : queryStamp; }
 };
 

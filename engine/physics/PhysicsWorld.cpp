@@ -33,8 +33,15 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
 PhysicsWorld::~PhysicsWorld() {
     // Whatever is still registered gives its Bullet objects back before the Bullet world goes.
     Impl& w = *m_impl;
-    for (Rigidbody* b : w.bodies) w.bullet.Release(*b);
-    for (Collider* c : w.colliders) w.bullet.Release(*c);
+    // What is still registered is alive (destroyed components left the world on their way out).
+    for (Rigidbody* b : w.bodies) {
+        b->transform().Unwatch();
+        w.bullet.Release(*b);
+    }
+    for (Collider* c : w.colliders) {
+        c->transform().Unwatch();
+        w.bullet.Release(*c);
+    }
     m_impl.reset();
     if (g_world == this) g_world = nullptr;
 }
@@ -90,6 +97,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     Impl& w = *m_impl;
     b.binding().worldIndex = static_cast<int>(w.bodies.size());
     w.bodies.push_back(&b);
+    w.sync.Track(b);
     w.bullet.AddBody(b, Time::fixedDeltaTime());
     // Colliders already in the world that now belong to it.
     for (Collider* c : w.colliders)
@@ -106,6 +114,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     w.bodies[i]->binding().worldIndex = static_cast<int>(i);
     w.bodies.pop_back();
     b.binding().worldIndex = -1;
+    w.sync.Untrack(b);
     // Its colliders stay in the world: static now, or with a body further up.
     for (Collider* c : moving) w.bullet.Rebind(*c);
     w.bullet.Release(b);

@@ -3,21 +3,50 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsInternal.h"
 
+#include <algorithm>
+
 namespace engine::detail {
 
+// Room for a busy frame's moves, so that syncing does not allocate.
+TransformSync::TransformSync() {
+    m_moved.reserve(1024);
+    m_movedColliders.reserve(1024);
+    m_movedBodies.reserve(256);
+}
+
 void TransformSync::Track(Collider& c) {
-    m_tracked.push_back({&c.transform(), 0});
+    m_versions.push_back(0);
     m_fresh.push_back(&c);
+    m_followers[&c.transform()].colliders.push_back(&c);
+    c.transform().Watch();
 }
 
 void TransformSync::Untrack(Collider& c, size_t i) {
-    m_tracked[i] = m_tracked.back();
-    m_tracked.pop_back();
+    m_versions[i] = m_versions.back();
+    m_versions.pop_back();
     std::erase(m_fresh, &c);
+    c.transform().Unwatch();
+    auto it = m_followers.find(&c.transform());
+    if (it == m_followers.end()) return;
+    std::erase(it->second.colliders, &c);
+    if (it->second.colliders.empty() && it->second.bodies.empty()) m_followers.erase(it);
+}
+
+void TransformSync::Track(Rigidbody& b) {
+    m_followers[&b.transform()].bodies.push_back(&b);
+    b.transform().Watch();
+}
+
+void TransformSync::Untrack(Rigidbody& b) {
+    b.transform().Unwatch();
+    auto it = m_followers.find(&b.transform());
+    if (it == m_followers.end()) return;
+    std::erase(it->second.bodies, &b);
+    if (it->second.colliders.empty() && it->second.bodies.empty()) m_followers.erase(it);
 }
 
 void TransformSync::Placed(Collider& c) {
-    m_tracked[static_cast<size_t>(c.binding().worldIndex)].version = c.transform().worldVersion();
+    m_versions[static_cast<size_t>(c.binding().worldIndex)] = c.transform().worldVersion();
 }
 
 void TransformSync::Follow(Collider& c, uint64_t version, BulletBinding& bullet, ContactPairs& contacts) {
@@ -25,43 +54,45 @@ void TransformSync::Follow(Collider& c, uint64_t version, BulletBinding& bullet,
         bullet.Rebind(c);
         return;
     }
-    m_tracked[static_cast<size_t>(c.binding().worldIndex)].version = version;
+    m_versions[static_cast<size_t>(c.binding().worldIndex)] = version;
     if (bullet.Place(c)) contacts.WakePartnersOf(c);
 }
 
-void TransformSync::Sync(bool fields, std::span<Collider* const> colliders, std::span<Rigidbody* const> bodies,
-                         BulletBinding& bullet, ContactPairs& contacts) {
-    const uint64_t changes = Transform::changeCount();
-    if (changes != m_seenChanges || fields) {
-        for (Rigidbody* b : bodies) {
-            const uint64_t v = b->transform().worldVersion();
-            if (v != b->binding().syncedVersion) bullet.TeleportBody(*b, v);
-        }
-        for (size_t i = 0; i < colliders.size(); ++i) {
-            const uint64_t v = m_tracked[i].transform->worldVersion();
-            if (v != m_tracked[i].version) Follow(*colliders[i], v, bullet, contacts);
-            else if (fields && BulletBinding::FieldsChanged(*colliders[i])) bullet.Rebind(*colliders[i]);
-        }
-        m_seenChanges = changes;
+void TransformSync::FollowMoved(BulletBinding& bullet, ContactPairs& contacts) {
+    Transform::TakeMoved(m_moved);
+    if (m_moved.empty()) return;
+    m_movedColliders.clear();
+    m_movedBodies.clear();
+    for (Transform* t : m_moved) {
+        // Read even when nobody follows it any more: that settles its pose, so its next move is noted.
+        const uint64_t v = t->worldVersion();
+        auto it = m_followers.find(t);
+        if (it == m_followers.end()) continue;
+        for (Rigidbody* b : it->second.bodies)
+            if (v != b->binding().syncedVersion) m_movedBodies.push_back(b);
+        for (Collider* c : it->second.colliders)
+            if (v != m_versions[static_cast<size_t>(c->binding().worldIndex)]) m_movedColliders.push_back(c);
     }
+    // In the order of the world's lists, as a walk through them would meet them: Bullet's broad phase
+    // sees the same updates in the same order, so runs repeat.
+    std::sort(m_movedBodies.begin(), m_movedBodies.end(),
+              [](const Rigidbody* a, const Rigidbody* b) { return a->binding().worldIndex < b->binding().worldIndex; });
+    std::sort(m_movedColliders.begin(), m_movedColliders.end(),
+              [](const Collider* a, const Collider* b) { return a->binding().worldIndex < b->binding().worldIndex; });
+    for (Rigidbody* b : m_movedBodies) bullet.TeleportBody(*b, b->transform().worldVersion());
+    for (Collider* c : m_movedColliders)
+        if (c->inWorld()) Follow(*c, c->transform().worldVersion(), bullet, contacts);
+}
+
+void TransformSync::Sync(bool fields, std::span<Collider* const> colliders, BulletBinding& bullet,
+                         ContactPairs& contacts) {
+    FollowMoved(bullet, contacts);
+    if (fields)
+        for (Collider* c : colliders)
+            if (BulletBinding::FieldsChanged(*c)) bullet.Rebind(*c);
     for (Collider* c : m_fresh)
         if (BulletBinding::FieldsChanged(*c)) bullet.Rebind(*c);
     if (fields) m_fresh.clear();
-}
-
-void TransformSync::ResyncMoved(std::span<Collider* const> colliders, std::span<Rigidbody* const> bodies,
-                                BulletBinding& bullet, ContactPairs& contacts) {
-    // Only the moved subtree changed since the last sync: what changed version is in it. A walk of the
-    // packed versions costs less than looking through the subtree's components for colliders.
-    for (Rigidbody* b : bodies) {
-        const uint64_t v = b->transform().worldVersion();
-        if (v != b->binding().syncedVersion) bullet.TeleportBody(*b, v);
-    }
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        const uint64_t v = m_tracked[i].transform->worldVersion();
-        if (v != m_tracked[i].version) Follow(*colliders[i], v, bullet, contacts);
-    }
-    m_seenChanges = Transform::changeCount();
 }
 
 }  // namespace engine::detail
