@@ -14,6 +14,9 @@
 // ended because a collider left the world, exits of pairs that stopped touching, enters, then stays.
 // A pair gets Enter on the first step it touches, Stay on each later step, Exit on the first step it no
 // longer does. Pairs are ordered by the creation order of their colliders, so runs repeat exactly.
+// Which pairs have someone to hear them is settled when the step queues its callbacks: a component made
+// by one of the step's callbacks hears the pairs from the next step on. A pair whose two sides slept
+// through the step keeps its record as it was (Bullet neither tested nor solved it), at no cost.
 //
 // Which pairs report (as mainstream engines do):
 //   - trigger with anything (controller, body, trigger, static collider) when at least one of the two
