@@ -14,9 +14,10 @@
 // ended because a collider left the world, exits of pairs that stopped touching, enters, then stays.
 // A pair gets Enter on the first step it touches, Stay on each later step, Exit on the first step it no
 // longer does. Pairs are ordered by the creation order of their colliders, so runs repeat exactly.
-// Which pairs have someone to hear them is settled when the step queues its callbacks: a component made
-// by one of the step's callbacks hears the pairs from the next step on. A pair whose two sides slept
-// through the step keeps its record as it was (Bullet neither tested nor solved it), at no cost.
+// Whether a pair has anyone to hear it is settled when the step queues its callbacks: a pair no component
+// of its objects took then is not sent in that step, even to a component one of the step's callbacks
+// made meanwhile. A pair whose two sides slept through the step keeps its record as it was (Bullet
+// neither tested nor solved it), and costs next to nothing.
 //
 // Which pairs report (as mainstream engines do):
 //   - trigger with anything (controller, body, trigger, static collider) when at least one of the two
