@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsInternal.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace engine::detail {
 
@@ -21,15 +22,21 @@ void TransformSync::Track(Collider& c) {
     c.transform().Watch();
 }
 
+template <class T>
+void TransformSync::Unfollow(Transform& t, T& follower) {
+    t.Unwatch();
+    auto it = m_followers.find(&t);
+    if (it == m_followers.end()) return;
+    if constexpr (std::is_same_v<T, Collider>) std::erase(it->second.colliders, &follower);
+    else std::erase(it->second.bodies, &follower);
+    if (it->second.colliders.empty() && it->second.bodies.empty()) m_followers.erase(it);
+}
+
 void TransformSync::Untrack(Collider& c, size_t i) {
     m_versions[i] = m_versions.back();
     m_versions.pop_back();
     std::erase(m_fresh, &c);
-    c.transform().Unwatch();
-    auto it = m_followers.find(&c.transform());
-    if (it == m_followers.end()) return;
-    std::erase(it->second.colliders, &c);
-    if (it->second.colliders.empty() && it->second.bodies.empty()) m_followers.erase(it);
+    Unfollow(c.transform(), c);
 }
 
 void TransformSync::Track(Rigidbody& b) {
@@ -37,13 +44,7 @@ void TransformSync::Track(Rigidbody& b) {
     b.transform().Watch();
 }
 
-void TransformSync::Untrack(Rigidbody& b) {
-    b.transform().Unwatch();
-    auto it = m_followers.find(&b.transform());
-    if (it == m_followers.end()) return;
-    std::erase(it->second.bodies, &b);
-    if (it->second.colliders.empty() && it->second.bodies.empty()) m_followers.erase(it);
-}
+void TransformSync::Untrack(Rigidbody& b) { Unfollow(b.transform(), b); }
 
 void TransformSync::Placed(Collider& c) {
     m_versions[static_cast<size_t>(c.binding().worldIndex)] = c.transform().worldVersion();

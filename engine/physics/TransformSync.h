@@ -37,6 +37,8 @@ private:
     void Follow(Collider& c, uint64_t version, BulletBinding& bullet, ContactPairs& contacts);
     // Bodies, then colliders, that moved since the last sync, each in its list's order.
     void FollowMoved(BulletBinding& bullet, ContactPairs& contacts);
+    template <class T>
+    void Unfollow(Transform& t, T& follower);
 
     struct Followers {
         std::vector<Collider*> colliders;
