@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/math/Random.h"
+#include "engine/ui/Font.h"
 
 #include <filesystem>
 #include <iostream>
@@ -22,6 +23,8 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
         return nullptr;
     }
     engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
+    // Glyphs baked by one start are there for the next.
+    engine::Font::SetCacheFolder(engine::Application::persistentDataPath() / "cache" / "fonts");
     if (loadPreferences) engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName);
     if (options.seed) engine::Random::Global().Seed(*options.seed);
 

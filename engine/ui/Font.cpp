@@ -1,6 +1,5 @@
 #include "engine/ui/Font.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 
@@ -266,7 +265,13 @@ std::array<Slot, 2>& Slots() {
     static std::array<Slot, 2> slots;
     return slots;
 }
+std::filesystem::path& CacheFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
 }  // namespace
+
+void Font::SetCacheFolder(std::filesystem::path folder) { CacheFolder() = std::move(folder); }
 
 const Font* Font::Get(FontStyle style) {
     Slot& s = Slots()[style == FontStyle::Bold ? 1 : 0];
@@ -277,8 +282,8 @@ const Font* Font::Get(FontStyle style) {
         s.font = Load(path, error);
         if (!s.font) {
             Log::Error("No UI font, text will not show: " + error + " (install fonts-dejavu-core)");
-        } else if (const std::filesystem::path& data = Application::persistentDataPath(); !data.empty()) {
-            s.font->m_cachePath = data / "cache" / "fonts" / (std::filesystem::path(path).stem().string() + ".sdf");
+        } else if (!CacheFolder().empty()) {
+            s.font->m_cachePath = CacheFolder() / (std::filesystem::path(path).stem().string() + ".sdf");
             s.font->ReadCache(s.font->m_cachePath);
         }
     }

@@ -2,9 +2,10 @@
 // The UI's font: DejaVu Sans (regular and bold) from the system, in a signed-distance atlas so that one
 // texture draws every size crisply. Metrics are in em units (1 = the font size). Loading reads every
 // glyph's metrics and gives it its place in the atlas; a glyph's distance field is only computed when a
-// text first draws it (Bake), which spares a start-up most of the fonts' cost. The fields baked so far are
-// kept in the data folder (cache/fonts/), so a later start finds the glyphs it draws already there; a
-// cache that does not match the font file and the bake settings exactly is not used, and written anew.
+// text first draws it (Bake), which spares a start-up most of the fonts' cost. The game keeps the fields
+// baked so far in its data folder (cache/fonts/, see SetCacheFolder), so a later start finds the glyphs it
+// draws already there; a cache that does not match the font file and the bake settings exactly is not
+// used, and written anew.
 
 #include "engine/ui/Text.h"
 
@@ -42,6 +43,8 @@ public:
     // Writes the loaded fonts' caches where they changed: once a frame has baked nothing new (the renderer
     // asks after each frame), or at once with `now` (when the renderer goes).
     static void SaveCaches(bool now = false);
+    // Where fonts loaded from now on keep their caches; empty (the default: tests, benchmarks) for none.
+    static void SetCacheFolder(std::filesystem::path folder);
     ~Font();
 
     // Codepoints the atlas lacks show as '?'. Its atlas coordinates hold once it is baked.
