@@ -242,7 +242,8 @@ std::vector<Course> Courses(const fs::path& assets) {
         Course c;
         c.name = p.stem().string();
         c.replay = p;
-        // "gameplay-<mode>-<level>" plays a level of the gameplay scene; any other name is a scene's own.
+        // "gameplay-<mode>-<level>" plays a level of the gameplay scene; any other name is its scene's,
+        // up to a first dash ("sandbox-zones" plays in the sandbox).
         const std::string stem = c.name;
         const size_t dash = stem.rfind('-');
         if (stem.rfind("gameplay-", 0) == 0 && dash > 9) {
@@ -251,7 +252,7 @@ std::vector<Course> Courses(const fs::path& assets) {
             std::transform(c.mode.begin(), c.mode.end(), c.mode.begin(), [](unsigned char ch) { return std::toupper(ch); });
             c.level = std::atoi(stem.c_str() + dash + 1);
         } else {
-            c.scene = stem;
+            c.scene = stem.substr(0, stem.find('-'));
         }
         out.push_back(c);
     }
