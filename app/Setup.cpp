@@ -8,6 +8,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/math/Random.h"
 #include "engine/services/ServiceHub.h"
+#include "engine/ui/Font.h"
 
 #include <filesystem>
 #include <iostream>
@@ -26,6 +27,8 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
     // preference store read as it is (a damaged one is reported, not moved aside).
     const bool tool = options.validate || options.saveList || options.saveShow;
     if (!tool) engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
+    // Glyphs baked by one start are there for the next.
+    engine::Font::SetCacheFolder(engine::Application::persistentDataPath() / "cache" / "fonts");
     if (loadPreferences)
         engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName,
                                   tool ? engine::Preferences::LoadMode::ReadOnly : engine::Preferences::LoadMode::Normal);

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int k_frequency = 44100;
 constexpr int k_bufferFrames = 1024;
+constexpr int k_dummyBufferFrames = 128;
 
 // `probe`: give up before opening when the driver lists no output device at all (a count of -1 means
 // it cannot tell, and it is opened as usual). Opening would fail anyway, and ALSA prints a screenful
@@ -36,7 +37,11 @@ bool TryOpen(std::string& error, bool probe) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    if (Mix_OpenAudio(k_frequency, AUDIO_S16SYS, 2, k_bufferFrames) != 0) {
+    // The dummy driver's thread sleeps a whole buffer at a time and closing waits for it: a short buffer
+    // there (nothing is heard anyway) keeps that wait from holding up the exit.
+    const char* current = SDL_GetCurrentAudioDriver();
+    const int frames = current && std::strcmp(current, "dummy") == 0 ? k_dummyBufferFrames : k_bufferFrames;
+    if (Mix_OpenAudio(k_frequency, AUDIO_S16SYS, 2, frames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

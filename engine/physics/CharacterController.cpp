@@ -265,7 +265,7 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
     }
 
     transform().SetPosition(transform().position() + (end - start));
-    world.impl().ResyncMoved(transform());
+    world.SyncTransforms();
     m_flags = static_cast<CollisionFlags>(mover.flags);
     m_onWalkable = mover.endedWalkable;
     const float dt = Time::deltaTime();

@@ -15,6 +15,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/render/UiPass.h"
 #include "engine/render/Window.h"
+#include "engine/ui/Font.h"
 
 #include <array>
 #include <cmath>
@@ -228,6 +229,7 @@ void Renderer::Impl::DrawSky() {
 Renderer::Renderer(Token) : m_impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
+    Font::SaveCaches(true);
     if (m_impl->window) {
         m_impl->window->MakeCurrent();
         m_impl->Release();
@@ -388,6 +390,7 @@ void Renderer::Render() {
     }
     ++r.frames;
     if (r.frames % k_collectInterval == 0) r.textures.Collect();
+    Font::SaveCaches();
 }
 
 bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const {

@@ -67,10 +67,21 @@ void UiPass::Release() {
 }
 
 GLuint UiPass::FontTexture(const Font& font) {
-    for (int i = 0; i < 2; ++i)
-        if (m_fontFor[i] == &font) return m_fontTextures[i];
+    for (int i = 0; i < 2; ++i) {
+        if (m_fontFor[i] != &font) continue;
+        // Glyphs baked since the last upload.
+        if (m_fontVersions[i] != font.atlasVersion()) {
+            m_fontVersions[i] = font.atlasVersion();
+            glBindTexture(GL_TEXTURE_2D, m_fontTextures[i]);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, font.atlasWidth(), font.atlasHeight(), GL_RED, GL_UNSIGNED_BYTE,
+                            font.atlas().data());
+        }
+        return m_fontTextures[i];
+    }
     const int slot = m_fontFor[0] ? 1 : 0;
     m_fontFor[slot] = &font;
+    m_fontVersions[slot] = font.atlasVersion();
     GLuint& t = m_fontTextures[slot];
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -151,6 +162,7 @@ void UiPass::AddText(const Text& source, const Rect& r, float groupAlpha) {
            Color{source.color.r, source.color.g, source.color.b, source.color.a * groupAlpha}};
     const Font* font = Font::Get(text.fontStyle);
     if (!font) return;
+    font->Bake(text.text);
     const GLuint atlas = FontTexture(*font);
     const float size = text.fontSize;
     // The field's edge sits at 128/255; an outline moves the threshold outwards by its width.

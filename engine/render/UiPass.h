@@ -55,6 +55,7 @@ private:
     GLint m_transform = -1, m_sprite = -1, m_font = -1;
     GLuint m_fontTextures[2] = {0, 0};
     const Font* m_fontFor[2] = {nullptr, nullptr};
+    uint32_t m_fontVersions[2] = {0, 0};  // atlas versions last uploaded
     GLuint m_white = 0;
     std::vector<Vertex> m_vertices;
     std::vector<Batch> m_batches;

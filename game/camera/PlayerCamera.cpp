@@ -196,8 +196,10 @@ void PlayerCamera::MoveTarget() {
 void PlayerCamera::HandleCollision() {
     if (!canDetectCollisions || !player) return;
     engine::RaycastHit hit;
+    // The cast starts inside the player's capsule, which it would never report.
     const bool found = engine::Physics::SphereCast(player->unsizedPosition(), collisionRadius, -transform().forward(), hit,
-                                                   maxDistance, collisionLayer, engine::QueryTriggerInteraction::Ignore);
+                                                   maxDistance, collisionLayer, engine::QueryTriggerInteraction::Ignore,
+                                                   player->controller());
     m_cameraDistance = found ? hit.distance : maxDistance;
 }
 
