@@ -207,7 +207,7 @@ Overlaps ResolveOverlaps(CharacterController& c, PhysicsWorld& world, const deta
         }
         Transform& t = c.transform();
         t.SetPosition(t.position() + out);
-        world.impl().ResyncMoved(t);
+        world.SyncTransforms();
         o = FindOverlaps(c, world, filter);
     }
     return o;

@@ -46,6 +46,7 @@ STRIDE_SDL_FUNCTION(SDL_Window*, SDL_CreateWindow, (const char* title, int x, in
 STRIDE_SDL_FUNCTION(void, SDL_DestroyWindow, (SDL_Window * window), (window), )
 STRIDE_SDL_FUNCTION(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h), )
 STRIDE_SDL_FUNCTION(void, SDL_SetWindowSize, (SDL_Window * window, int w, int h), (window, w, h), )
+STRIDE_SDL_FUNCTION(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags), -1)
 STRIDE_SDL_FUNCTION(Uint32, SDL_GetWindowID, (SDL_Window * window), (window), 0)
 STRIDE_SDL_FUNCTION(SDL_GLContext, SDL_GL_CreateContext, (SDL_Window * window), (window), nullptr)
 STRIDE_SDL_FUNCTION(void, SDL_GL_DeleteContext, (SDL_GLContext context), (context), )
