@@ -27,6 +27,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    std::string quality;                 // "low" or "high"; empty: the player's preference
 
     // Start a level straight away: mode by name, level by number.
     std::string mode;
