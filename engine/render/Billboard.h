@@ -5,7 +5,9 @@
 //
 //   {"type": "Billboard", "yawOnly": false}
 //
-// With yawOnly it turns about world up only and keeps standing upright as the camera looks down.
+// With yawOnly it turns about world up only and keeps standing upright as the camera looks down. Its
+// class runs after the camera brain (assets/settings/ExecutionOrder.json), so it faces the camera as
+// the frame will show it.
 
 #include "engine/core/Component.h"
 

@@ -68,7 +68,8 @@ protected:
     }
 
 private:
-    static constexpr const char* k_ordered[] = {"Player", "PlayerCamera", "GameLevelManager", "LevelScore", "LevelStarter"};
+    static constexpr const char* k_ordered[] = {"Player", "PlayerCamera", "GameLevelManager", "LevelScore", "LevelStarter",
+                                                "Billboard"};
     std::vector<int> m_orders;
 };
 
