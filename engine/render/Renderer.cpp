@@ -427,7 +427,7 @@ void Renderer::Render() {
 
         if (smooth) {
             r.SmoothEdges();
-            s.drawCalls += r.mesh.drawCalls() > 0 ? 1 : 0;
+            ++s.drawCalls;
             glEnable(GL_BLEND);
         }
         // Soft sprites and text need no smoothing: they come after it, still behind the scene's surfaces.

@@ -4,8 +4,9 @@
 // surfaces, then (at high quality) the edge-smoothing post pass, then particles and trails,
 // world-space canvases, and screen-space canvases on top.
 //
-// It draws into a framebuffer of its own (RGBA8, 24-bit depth) that is copied to the window, so a
-// frame looks the same in a window and offscreen, and the last frame can be read back at any time.
+// It draws into a framebuffer of its own (RGBA8, 24-bit depth, 8-bit stencil) that is copied to the
+// window, so a frame looks the same in a window and offscreen, and the last frame can be read back at
+// any time. The stencil marks the pixels on triangle edges, the only ones the post pass rewrites.
 // Attach it once a window is open; without one, components keep their state and nothing is drawn.
 
 #include "engine/core/Runtime.h"
