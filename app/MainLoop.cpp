@@ -28,6 +28,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
@@ -103,6 +104,8 @@ bool OpenDisplay(const Options& o, std::unique_ptr<engine::Window>& window, engi
         std::cerr << "stride: cannot draw: " << error << "\n";
         return false;
     }
+    engine::RenderQuality quality;
+    if (engine::RenderQualitySetting::Parse(o.quality, quality)) renderer->SetQuality(quality);
     return true;
 }
 

@@ -27,6 +27,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    std::string quality;                 // "low" or "high"; empty: the player's preference
 
     // Skip the splash's and the loading screen's waits (short replays and tests).
     bool fast = false;

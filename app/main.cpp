@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     app.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     app.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+    app.add_option("--quality", o.quality,
+                   "Drawing quality for this run: high (soft shadows, smoothed edges) or low (for slow machines); "
+                   "default: the preference \"RenderQuality\", else high")
+        ->check(CLI::IsMember({"low", "high"}));
     app.add_flag("--fast", o.fast, "Skip the splash and loading screen waits");
     app.add_flag("--touch", o.touch, "Show the on-screen touch controls");
     CLI::Option* mode = app.add_option("--mode", o.mode, "Start a level at once: the mode by name")

@@ -57,6 +57,7 @@
 #include "game/objects/Breakable.h"
 #include "game/objects/Buoyancy.h"
 #include "game/objects/Checkpoint.h"
+#include "game/objects/CheckpointLook.h"
 #include "game/objects/Collectable.h"
 #include "game/objects/EntityHitbox.h"
 #include "game/objects/EntityVolumeEffector.h"
@@ -260,6 +261,7 @@ void RegisterGameClasses() {
     r.RegisterComponent<Star>("Star");
     r.RegisterComponent<Volume>("Volume");
     r.RegisterComponent<Toggle>("Toggle");
+    r.RegisterComponent<CheckpointLook>("CheckpointLook");
 
     // player/
     r.RegisterComponent<Player>("Player");

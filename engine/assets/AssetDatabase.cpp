@@ -18,6 +18,7 @@ std::unordered_map<std::string, AssetDatabase::Loader>& Loaders() {
         {"InputActions", detail::LoadInputActionsFile},
         {"AnimatorController", detail::LoadAnimatorControllerFile},
         {"Services", detail::LoadServicesFile},
+        {"GeneratedTexture", detail::LoadGeneratedTextureFile},
         {".wav", detail::LoadWavFile},
         {".png", detail::LoadPngFile},
     };

@@ -20,7 +20,9 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Billboard.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GeneratedTexture.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -74,6 +76,8 @@ void RegisterEngineClasses(Registry& r) {
     r.RegisterComponent<ParticleSystem>("ParticleSystem");
     r.RegisterComponent<engine::RenderSettings>("RenderSettings");
     r.RegisterComponent<engine::TrailRenderer>("TrailRenderer");
+    r.RegisterComponent<Billboard>("Billboard");
+    r.RegisterAsset<GeneratedTexture>("GeneratedTexture");
 
     // ui/
     r.RegisterComponent<engine::Button>("Button");

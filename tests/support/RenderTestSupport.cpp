@@ -1,4 +1,4 @@
-#include "RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/Schema.h"
@@ -31,7 +31,7 @@ bool OnCi() {
 }
 
 bool OffscreenScene::Open(int width, int height, std::string& why) {
-    runtime = std::make_unique<engine::Runtime>(engine::RuntimeOptions{.assetRoot = STRIDE_FIXTURE_DIR "/render"});
+    runtime = std::make_unique<engine::Runtime>(engine::RuntimeOptions{.assetRoot = assetRoot});
     engine::WindowOptions wo;
     wo.width = width;
     wo.height = height;
@@ -40,6 +40,7 @@ bool OffscreenScene::Open(int width, int height, std::string& why) {
     window = engine::Window::Open(wo, why);
     if (!window) return false;
     renderer = engine::Renderer::Attach(*window, why);
+    if (renderer) renderer->SetQuality(quality);
     return renderer != nullptr;
 }
 
@@ -64,6 +65,30 @@ OffscreenScene::~OffscreenScene() {
     // The renderer belongs to the runtime and needs the window's context while it lets go.
     runtime.reset();
     window.reset();
+}
+
+namespace {
+constexpr int k_channelTolerance = 3;
+constexpr double k_maxDifferentShare = 0.005;
+constexpr double k_maxMeanDifference = 0.5;
+}  // namespace
+
+void ExpectMatchesGolden(const Picture& actual, const std::string& name) {
+    ASSERT_FALSE(actual.rgba.empty()) << name << ": nothing was drawn";
+    const std::filesystem::path golden = std::filesystem::path(STRIDE_FIXTURE_DIR "/render/golden") / (name + ".png");
+    if (const char* update = std::getenv("STRIDE_UPDATE_GOLDEN"); update && *update == '1') {
+        ASSERT_TRUE(WritePicture(golden, actual));
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    Picture expected;
+    std::string error;
+    ASSERT_TRUE(ReadPng(golden, expected, error)) << error << " (STRIDE_UPDATE_GOLDEN=1 makes it)";
+    const Difference d = Compare(actual, expected, k_channelTolerance);
+    const double share = static_cast<double>(d.pixels) / (actual.width * actual.height);
+    const bool same = share <= k_maxDifferentShare && d.mean <= k_maxMeanDifference;
+    if (!same) WritePicture(name + ".actual.png", actual);
+    EXPECT_TRUE(same) << name << ": " << d.pixels << " pixels differ (" << share * 100 << " %), largest " << d.largest
+                      << ", mean " << d.mean << "; the rendered picture is in " << name << ".actual.png";
 }
 
 bool ReadPng(const std::filesystem::path& file, Picture& out, std::string& error) {

@@ -22,11 +22,14 @@ struct Picture {
     std::vector<uint8_t> rgba;  // rows from the top
 };
 
-// A runtime on the render fixtures with an offscreen window and a renderer.
+// A runtime on the render fixtures (or another asset folder) with an offscreen window and a renderer
+// drawing at `quality` (high unless asked otherwise, whatever the preferences say).
 struct OffscreenScene {
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::Window> window;
     engine::Renderer* renderer = nullptr;
+    std::filesystem::path assetRoot = STRIDE_FIXTURE_DIR "/render";
+    engine::RenderQuality quality = engine::RenderQuality::High;
 
     // False with the reason when no GL context can be had.
     bool Open(int width, int height, std::string& why);
@@ -58,6 +61,10 @@ struct Difference {
     double mean = 0.0;      // mean channel difference over the whole picture
 };
 Difference Compare(const Picture& a, const Picture& b, int channelTolerance);
+
+// Compares with tests/fixtures/render/golden/<name>.png (the tolerances of GoldenImageTests.cpp); with
+// STRIDE_UPDATE_GOLDEN=1 stores the picture instead. A mismatch leaves <name>.actual.png behind.
+void ExpectMatchesGolden(const Picture& actual, const std::string& name);
 
 // The colour at a pixel (x from the left, y from the top).
 struct Rgb {
