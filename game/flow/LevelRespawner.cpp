@@ -130,6 +130,7 @@ void LevelRespawner::Describe(engine::Schema<LevelRespawner>& s) {
     s.Field("respawnFadeInDelay", &LevelRespawner::respawnFadeInDelay);
     s.Field("gameOverFadeOutDelay", &LevelRespawner::gameOverFadeOutDelay);
     s.Field("restartFadeOutDelay", &LevelRespawner::restartFadeOutDelay);
+    s.Field("spendRetries", &LevelRespawner::spendRetries);
     s.Operation("ResetCameras", &LevelRespawner::ResetCameras);
     s.Operation("Respawn", &LevelRespawner::Respawn);
     s.Operation("Restart", &LevelRespawner::Restart);

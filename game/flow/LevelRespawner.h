@@ -24,6 +24,8 @@ public:
     float respawnFadeInDelay = 0.5f;
     float gameOverFadeOutDelay = 5.f;
     float restartFadeOutDelay = 0.5f;
+    // False where deaths are free (a practice course): every death respawns, none is a game over.
+    bool spendRetries = true;
 
     static void Describe(engine::Schema<LevelRespawner>& s);
 
@@ -45,7 +47,7 @@ protected:
 
 private:
     void Watch(Player* player);
-    void Die() { Respawn(true); }
+    void Die() { Respawn(spendRetries); }
     engine::Ref<Player> m_watched;
     engine::ListenerId m_referenceListener = 0;
     bool m_gameOver = false;

@@ -243,7 +243,7 @@ std::string Unprivileged() {
 }
 
 std::string TutorialRun() {
-    return Stride() + " --mode TUTORIAL --level 0 --headless --replay " STRIDE_DEFAULT_ASSET_DIR "/replays/gameplay-tutorial-0.json";
+    return Stride() + " --mode TUTORIAL --level 0 --headless --replay " STRIDE_DEFAULT_ASSET_DIR "/replays/tutorial-0.json";
 }
 
 TEST_F(HostileInput, SaveThatCannotReachStorageFailsTheRunAndSaysWhy) {

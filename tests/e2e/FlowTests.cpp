@@ -28,7 +28,7 @@ const std::string k_assets = STRIDE_DEFAULT_ASSET_DIR;
 
 // The first tutorial level's recorded run to its end.
 json TutorialRun() {
-    std::ifstream in(k_assets + "/replays/gameplay-tutorial-0.json");
+    std::ifstream in(k_assets + "/replays/tutorial-0.json");
     return json::parse(in)["steps"];
 }
 
@@ -127,7 +127,7 @@ TEST_F(Flow, FromTheSplashThroughALevelAndBackByGamepad) {
     const json slot = Slot(0);
     ASSERT_TRUE(slot.is_object()) << slot;
     EXPECT_EQ(slot["ModeName"], "TUTORIAL");
-    EXPECT_EQ(slot["levels"][0]["coins"], 3);
+    EXPECT_EQ(slot["levels"][0]["coins"], 27);
     EXPECT_EQ(slot["levels"][0]["stars"], json::array({true, true, true}));
     EXPECT_GT(slot["levels"][0]["time"].get<double>(), 5);
     EXPECT_EQ(slot["levels"][1]["locked"], false) << "the next level opened and saved";
@@ -155,7 +155,7 @@ TEST_F(Flow, ASecondVisitKeepsTheSlotItLoadedAndOnlyImprovesIt) {
     EXPECT_EQ(after["createdAt"], before["createdAt"]) << "the slot was loaded, not made anew";
     EXPECT_EQ(after["levels"][1]["locked"], false) << "progress of the other level kept";
     EXPECT_LE(after["levels"][0]["time"].get<double>(), before["levels"][0]["time"].get<double>());
-    EXPECT_EQ(after["levels"][0]["coins"], 3);
+    EXPECT_EQ(after["levels"][0]["coins"], 27);
 }
 
 // Walking backwards off the start of the first tutorial level falls into its kill zone.

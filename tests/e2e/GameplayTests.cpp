@@ -42,14 +42,14 @@ void RemoveUnlessFailed(const StrideRun& run) {
 
 TEST(Gameplay, TheTutorialsFirstLevelFromTheCommandLineReportsWhatTheRunCollected) {
     const StrideRun run = RunStride("tutorial0", "--mode TUTORIAL --level 0 --headless --replay " + k_assets +
-                                               "/replays/gameplay-tutorial-0.json");
+                                               "/replays/tutorial-0.json");
     ASSERT_EQ(run.status, 0) << (run.dir / "out.txt");
     const nlohmann::json& r = run.report;
     ASSERT_TRUE(r.is_object());
     EXPECT_EQ(r["scene"], "gameplay");
     EXPECT_EQ(r["mode"], "TUTORIAL");
     EXPECT_EQ(r["level"], 0);
-    EXPECT_EQ(r["coins"], 3);
+    EXPECT_EQ(r["coins"], 27) << "every coin of the level";
     EXPECT_EQ(r["stars"], nlohmann::json::array({true, true, true}));
     EXPECT_GT(r["time"].get<double>(), 5);
     EXPECT_LT(r["time"].get<double>(), r["simulated_seconds"].get<double>()) << "the clock stopped at the finish";

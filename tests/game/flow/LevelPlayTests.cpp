@@ -11,10 +11,14 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Replay.h"
 
+#include <numeric>
+
 namespace levelflow {
 namespace {
 
-const std::string k_replay = std::string(STRIDE_DEFAULT_ASSET_DIR) + "/replays/gameplay-tutorial-0.json";
+const std::string k_replay = std::string(STRIDE_DEFAULT_ASSET_DIR) + "/replays/tutorial-0.json";
+// The coins of the first tutorial level; its recorded run takes them all.
+constexpr int k_level0Coins = 27;
 
 class LevelPlayTest : public LevelFlowScene {
 protected:
@@ -72,7 +76,9 @@ TEST_F(LevelPlayTest, TheRecordedRunCollectsEverythingClearsTheHazardAndFinishes
     LogCapture log;
     PlayRecording();
 
-    EXPECT_EQ(coins, (std::vector<int>{1, 2, 3}));
+    std::vector<int> oneByOne(k_level0Coins);
+    std::iota(oneByOne.begin(), oneByOne.end(), 1);
+    EXPECT_EQ(coins, oneByOne) << "every coin of the level, one at a time";
     EXPECT_EQ(stars, (std::vector<std::vector<bool>>{{true, false, false}, {true, true, false}, {true, true, true}}));
     EXPECT_EQ(hurt, 0) << "jumped over the hazard";
     EXPECT_EQ(died, 0);
@@ -89,7 +95,7 @@ TEST_F(LevelPlayTest, TheRecordedRunCollectsEverythingClearsTheHazardAndFinishes
     const auto slot = saver->Load(TUTORIAL);
     ASSERT_TRUE(slot);
     ASSERT_GE(slot->levels.size(), 2u);
-    EXPECT_EQ(slot->levels[0].coins, 3);
+    EXPECT_EQ(slot->levels[0].coins, k_level0Coins);
     EXPECT_EQ(*slot->levels[0].stars, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(slot->levels[0].time, score->time());
     EXPECT_FALSE(slot->levels[1].locked);
@@ -99,18 +105,18 @@ TEST_F(LevelPlayTest, ALaterSlowerRunKeepsTheBestsAndTheStarsAreGoneFromTheCours
     LoadTutorial0();
     PlayRecording();
     const float best = score->time();
-    ASSERT_EQ(score->coins(), 3);
+    ASSERT_EQ(score->coins(), k_level0Coins);
 
     // The same course again, started two seconds late: the collected stars remove themselves.
     LoadTutorial0();
     PlayRecording(2);
     EXPECT_EQ(rt.FindFirstObjectOfType<Star>(), nullptr) << "every star was taken before";
-    EXPECT_EQ(score->coins(), 3);
+    EXPECT_EQ(score->coins(), k_level0Coins);
     EXPECT_NEAR(score->time(), best + 2, 0.05f);
     const auto slot = saver->Load(TUTORIAL);
     ASSERT_TRUE(slot);
     EXPECT_EQ(slot->levels[0].time, best);
-    EXPECT_EQ(slot->levels[0].coins, 3);
+    EXPECT_EQ(slot->levels[0].coins, k_level0Coins);
     EXPECT_EQ(*slot->levels[0].stars, (std::vector<bool>{true, true, true}));
 }
 

@@ -41,10 +41,10 @@ std::string FirstError(const std::vector<engine::AssetError>& errors) {
 TEST(PlayerStatsAsset, ShippedSetsAuthorEveryFieldAtItsCompiledDefault) {
     struct Case {
         const char* path;
-        int multiJumps;  // the one field the sandbox tunes: an air jump on top of the first
+        int multiJumps;  // the one field the shipped sets tune: an air jump on top of the first
     };
     const Case cases[] = {
-        {"settings/PlayerStats.json", 1},
+        {"settings/PlayerStats.json", 2},
         {"settings/SandboxPlayerStats.json", 2},
     };
     engine::Runtime rt{engine::RuntimeOptions{.assetRoot = STRIDE_DEFAULT_ASSET_DIR}};
