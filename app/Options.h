@@ -54,6 +54,12 @@ struct Options {
     bool sceneRandom = false;
     bool sceneDryRun = false;
 
+    // stride levels pictures [--out DIR]
+    bool levelPictures = false;
+    std::string picturesOut;
+    int picturesWidth = 520;             // twice the card's picture, for sharp cards on large screens
+    int picturesHeight = 220;
+
     // stride validate [PATH...]
     bool validate = false;
     std::vector<std::string> validatePaths;
@@ -64,3 +70,4 @@ int RunValidate(const Options& options);
 int RunSaveTool(const Options& options);
 int RunEvents(const Options& options);
 int RunSceneTool(const Options& options);
+int RunLevelPictures(const Options& options);

@@ -103,6 +103,16 @@ int main(int argc, char** argv) {
     scenePrune->add_flag("--dry-run", o.sceneDryRun, "Print the changes without writing the file");
     scenePrune->fallthrough();
 
+    CLI::App* levels = app.add_subcommand("levels", "Tools for the levels of the gameplay scene");
+    levels->require_subcommand(1);
+    levels->fallthrough();
+    CLI::App* levelPictures = levels->add_subcommand(
+        "pictures", "Draw each level of every mode offscreen into the pictures its level card shows (textures/levels/)");
+    levelPictures->add_option("--out", o.picturesOut, "Folder for the pictures (default: textures/levels/ of the asset folder)");
+    levelPictures->add_option("--picture-width", o.picturesWidth, "Width of each picture in pixels (default 520)")->check(CLI::Range(64, 4096));
+    levelPictures->add_option("--picture-height", o.picturesHeight, "Height of each picture in pixels (default 220)")->check(CLI::Range(64, 4096));
+    levelPictures->fallthrough();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -130,6 +140,10 @@ int main(int argc, char** argv) {
         o.sceneVary = sceneVary->parsed();
         o.scenePrune = scenePrune->parsed();
         return RunSceneTool(o);
+    }
+    if (levels->parsed()) {
+        o.levelPictures = levelPictures->parsed();
+        return RunLevelPictures(o);
     }
     if (!o.mode.empty() && o.level < 0) o.level = 0;
     return RunGame(o);

@@ -31,7 +31,11 @@ void UILevelCard::Fill(const GameLevel* level) {
     if (engine::Text* t = title.get()) t->text = level->name;
     LevelNumber = level->LevelNumber;
     if (engine::Text* t = coins.get()) t->text = FormatNumber(level->coins, "000");
-    if (engine::Image* i = image.get(); i && level->image) i->sprite = level->image;
+    // The picture shows in its own colours; without one the card keeps its authored plain colour.
+    if (engine::Image* i = image.get(); i && level->image) {
+        i->sprite = level->image;
+        i->color = engine::Color{1, 1, 1, 1};
+    }
     static const std::vector<bool> none;
     const std::vector<bool>& stars = level->stars ? *level->stars : none;
     for (std::size_t i = 0; i < starsImages.size(); ++i)
