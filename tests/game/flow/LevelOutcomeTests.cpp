@@ -94,7 +94,7 @@ TEST_F(LevelOutcomeTest, LeavingTheLastTutorialLevelGoesOnIntoStarterWithItsOwnS
     EXPECT_EQ(game->CurrentMode, TUTORIAL) << "an earlier tutorial level stays in the tutorial";
     EXPECT_EQ(game->dataIndex(), 0);
 
-    LoadGameplay(TUTORIAL, 1);
+    LoadGameplay(TUTORIAL, 4);
     controller->ExitToLevelSelection(true);
     EXPECT_EQ(game->CurrentMode, STARTER);
     EXPECT_EQ(game->dataIndex(), 1) << "slot n holds mode n";

@@ -156,7 +156,7 @@ TEST_F(LevelSpawningTest, OnlyALockedNextLevelIsToUnlock) {
     EXPECT_TRUE(manager->IsLevelToUnlock());
     game->Currentlevels()[1].locked = false;
     EXPECT_FALSE(manager->IsLevelToUnlock());
-    manager->currentLevelNumber = 1;
+    manager->currentLevelNumber = static_cast<int>(game->Currentlevels().size()) - 1;
     EXPECT_FALSE(manager->IsLevelToUnlock()) << "the last level has no next one";
 }
 
