@@ -1,9 +1,11 @@
 #include "game/flow/LevelOutcomeStubs.h"
 
+#include "game/assist/AssistSettings.h"
 #include "game/flow/Game.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelAnalytics.h"
 #include "game/flow/LevelScore.h"
+#include "game/ghost/GhostRecorder.h"
 #include "game/player/Player.h"
 
 #include "engine/assets/SceneManager.h"
@@ -40,6 +42,7 @@ void Finish() {
     engine::Log::Info("level finished");
     LockPlay();
     StopClock();
+    GhostRecorder::OnLevelFinished();
     if (Game* game = Game::instance()) game->UnlockNextLevel();
     if (LevelScore* score = LevelScore::instance()) score->Consolidate();
     SendLevelEvents("_levelcomplete_");
@@ -119,7 +122,7 @@ void Pause(bool value) {
     if (value == s_paused) return;
     if (!value) {
         s_paused = false;
-        engine::Time::SetTimeScale(1);
+        engine::Time::SetTimeScale(AssistSettings::PlayTimeScale());
         return;
     }
     if (!s_canPause) return;

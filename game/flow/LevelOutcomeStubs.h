@@ -31,7 +31,8 @@ void FailedLevel();
 void Respawn(bool consumeRetries);
 // Loads the active scene again.
 void Restart();
-// Time scale 0 while paused, 1 otherwise; pausing only while allowed.
+// Time scale 0 while paused, the game speed (AssistSettings::PlayTimeScale) otherwise; pausing only
+// while allowed.
 void Pause(bool value);
 
 bool canPause();
