@@ -37,10 +37,13 @@ Player* FindLevelPlayer() {
 
 void AssistApplier::Describe(engine::Schema<AssistApplier>& s) { s.Operation("Apply", &AssistApplier::Apply); }
 
-void AssistApplier::Start() {
+// Already when the level is built, so that its very first frame runs at the game's speed.
+void AssistApplier::OnEnable() {
     m_changedListener = AssistSettings::OnChanged.AddListener(*this, [this] { Apply(); });
-    Apply();
+    ApplyTimeScale(AssistSettings::current());
 }
+
+void AssistApplier::Start() { Apply(); }
 
 void AssistApplier::OnDisable() {
     if (m_changedListener) AssistSettings::OnChanged.RemoveListener(m_changedListener);
@@ -55,12 +58,15 @@ void AssistApplier::Apply() {
         p->ignoreDamage = v.noDamage;
         if (PlayerStatsManager* manager = p->stats()) ApplyStats(*manager, v.extraAirJump || v.longerGraceJump);
     }
-    // A paused level keeps its 0; resuming plays at AssistSettings::PlayTimeScale().
-    if (engine::Time::timeScale() > 0) {
-        m_timeScaleSet = v.timeScale();
-        engine::Time::SetTimeScale(m_timeScaleSet);
-    }
+    ApplyTimeScale(v);
     if (v.any()) engine::Log::Info("Assists in force: " + v.Describe());
+}
+
+void AssistApplier::ApplyTimeScale(const AssistSettings::Values& v) {
+    // A paused level keeps its 0; resuming plays at AssistSettings::PlayTimeScale().
+    if (engine::Time::timeScale() <= 0) return;
+    m_timeScaleSet = v.timeScale();
+    engine::Time::SetTimeScale(m_timeScaleSet);
 }
 
 void AssistApplier::ApplyStats(PlayerStatsManager& manager, bool adjust) {

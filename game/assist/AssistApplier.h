@@ -4,6 +4,7 @@
 // the chosen game speed. The authored sets are never changed, so the next level or a level without
 // assists starts from them as they are. A change of the settings during the level applies at once.
 
+#include "game/assist/AssistSettings.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerStats.h"
 
@@ -25,11 +26,13 @@ public:
     KESTRELBAY::StrideKit::Player* player() const { return m_player.get(); }
 
 protected:
+    void OnEnable() override;
     void Start() override;
     void OnDisable() override;
 
 private:
     void ApplyStats(KESTRELBAY::StrideKit::PlayerStatsManager& manager, bool adjust);
+    void ApplyTimeScale(const AssistSettings::Values& values);
     void Restore();
 
     engine::Ref<KESTRELBAY::StrideKit::Player> m_player;
