@@ -2,11 +2,14 @@
 // shadow map, sky, fog, a particle system, a trail and a HUD, drawn at 1280x720 into an offscreen
 // context for 600 frames. Prints frames per second and heap allocations per steady-state frame
 // (counted by replacing the global allocator). Run it with LP_NUM_THREADS=2 to see a 2-core machine.
-// The game's sandbox course (assets/scenes/sandbox.json) is drawn instead when it exists.
+// The game's sandbox course (assets/scenes/sandbox.json) is drawn instead when it exists; with --ghost,
+// that ghost runs the course along (what racing a ghost costs the frame).
 //
-//   render_bench [--frames N] [--width W] [--height H] [--screenshot FILE]
+//   render_bench [--frames N] [--width W] [--height H] [--screenshot FILE] [--ghost FILE]
 
 #include "game/GameClasses.h"
+#include "game/ghost/GhostFile.h"
+#include "game/ghost/GhostRace.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -180,12 +183,13 @@ void BuildCourse(Runtime& rt) {
 int main(int argc, char** argv) {
     RegisterGameClasses();
     int frames = 600, width = 1280, height = 720;
-    std::string screenshot;
+    std::string screenshot, ghost;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--frames")) frames = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--screenshot")) screenshot = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--ghost")) ghost = argv[i + 1];
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
@@ -211,6 +215,16 @@ int main(int argc, char** argv) {
         for (const auto& e : errors) Log::Error(e.ToString());
         std::printf("scene: built-in course\n");
         BuildCourse(rt);
+    }
+    if (!ghost.empty()) {
+        std::optional<GhostRecording> recording = GhostFile::Read(ghost, error);
+        if (!recording) {
+            std::fprintf(stderr, "render_bench: %s: %s\n", ghost.c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("ghost: %s, %zu frames\n", ghost.c_str(), recording->frameCount());
+        GhostRace::SetGhost(std::make_shared<const GhostRecording>(std::move(*recording)));
+        rt.CreateObject("Ghost Race").AddComponent<GhostRace>();
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("%dx%d offscreen on %s, LP_NUM_THREADS=%s\n", width, height, window->rendererName().c_str(), threads ? threads : "(all cores)");
