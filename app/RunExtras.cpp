@@ -105,7 +105,8 @@ bool StartChosenLevel(const Options& options) {
 }
 
 // --assist for this run, --ghost and --watch-ghost: what the settings screen and the level screen would
-// have chosen. A scene without a race of its own gets one, so a ghost plays in any scene.
+// have chosen. A scene with a player but no race of its own gets one, so a ghost plays in any course;
+// the levels' own race takes the ghost when the game gets there.
 bool StartGhostAndAssists(const Options& options, engine::Runtime& runtime) {
     if (!options.assist.empty()) {
         AssistSettings::Values values;
@@ -127,7 +128,7 @@ bool StartGhostAndAssists(const Options& options, engine::Runtime& runtime) {
         GhostRace::SetGhost(std::make_shared<const GhostRecording>(std::move(*ghost)));
     }
     if (options.watchGhost) GhostRace::SetNextKind(GhostRace::Kind::Watch);
-    if ((!options.ghost.empty() || options.watchGhost) && !GhostRace::instance())
+    if ((!options.ghost.empty() || options.watchGhost) && !GhostRace::instance() && FindPlayer(runtime))
         runtime.CreateObject("Ghost Race").AddComponent<GhostRace>();
     return true;
 }
