@@ -85,6 +85,8 @@ GhostLibrary::Outcome GhostLibrary::Offer(const GhostRecording& run, std::string
             return Outcome::NotBetter;
         }
     }
+    // What a write killed half-way left beside it.
+    engine::RemoveStaleTemporaries(path);
     std::string error;
     if (!GhostFile::Write(path, run, &error)) {
         message = "cannot keep the ghost of " + what + ": " + error;

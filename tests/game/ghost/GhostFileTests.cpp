@@ -170,6 +170,13 @@ TEST(GhostFile, AHeaderOrBodyThatLiesIsRefusedWhateverItsChecksum) {
         {"split after the end", with([](GhostRecording& r) { r.splits = {{0, r.frameTime(r.frameCount() - 1) + 1}}; }), "split"},
         {"no frames", with([](GhostRecording& r) { r.ClearFrames(); }), "no frames"},
         {"a byte after the body", Resigned(longer), "length"},
+        {"more frames than bytes", [&good] {
+             // The frame count is the varint right after the time: 20 frames claimed as 2000.
+             GhostRecording r = good;
+             std::string b = GhostFile::Encode(r);
+             b.replace(14, 1, std::string("\xD0\x0F", 2));
+             return Resigned(b);
+         }(), "too short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
