@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -184,6 +185,32 @@ TEST(GhostFile, AHeaderOrBodyThatLiesIsRefusedWhateverItsChecksum) {
         EXPECT_FALSE(GhostFile::Decode(c.bytes, error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+TEST(GhostFile, DamageBehindAValidChecksumNeverCrashesTheReader) {
+    // Re-signed, so the damage reaches the body's decoder rather than stopping at the checksum (the
+    // sanitizer run checks every read stays in bounds).
+    const std::string bytes = GhostFile::Encode(MakeRecording(120));
+    std::mt19937 random(20);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string b = bytes;
+        const int changes = 1 + static_cast<int>(random() % 6);
+        for (int c = 0; c < changes; ++c) b[random() % (b.size() - 4)] = static_cast<char>(random());
+        b = Resigned(b);
+        std::string error;
+        const std::optional<GhostRecording> r = GhostFile::Decode(b, error);
+        if (!r) {
+            ASSERT_FALSE(error.empty());
+            continue;
+        }
+        ++accepted;
+        // What is accepted is a whole recording: it writes and reads back as itself.
+        const std::optional<GhostRecording> again = GhostFile::Decode(GhostFile::Encode(*r), error);
+        ASSERT_TRUE(again) << error;
+        ASSERT_EQ(*again, *r);
+    }
+    EXPECT_LT(accepted, 3000);
 }
 
 TEST(GhostFile, ReadsOnlyRegularFilesOfAGhostsSize) {
