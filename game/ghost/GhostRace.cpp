@@ -54,6 +54,7 @@ void GhostRace::Start() {
         if (std::optional<GhostRecording> best = GhostLibrary::LoadBest(game->CurrentMode, game->CurrentLevelNumber))
             m_recording = std::make_shared<const GhostRecording>(std::move(*best));
     if (!m_recording || m_recording->frameCount() == 0) {
+        if (m_kind == Kind::Watch) engine::Log::Info("Ghost: no run of this level is kept to watch; it plays as usual");
         m_kind = Kind::Off;
         return;
     }
