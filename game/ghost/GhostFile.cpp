@@ -376,6 +376,8 @@ std::optional<GhostRecording> GhostFile::Decode(std::string_view bytes, std::str
     if (in.failed()) return fail(in.error());
     if (bodyLength != content.size() - in.at()) return fail("the body's length does not match the file");
     if (frames == 0) return fail("the ghost has no frames");
+    // Every frame takes a byte at least: a count the body cannot hold reserves nothing.
+    if (frames > bodyLength) return fail("the body is too short for " + std::to_string(frames) + " frames");
     if (!DecodeBody(in, frames, r)) return fail(in.error());
     if (!in.done()) return fail("the body holds more than its frames");
     for (const auto& s : r.splits)
