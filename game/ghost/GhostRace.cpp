@@ -43,6 +43,23 @@ Player* FindLevelPlayer() {
 void GhostRace::Describe(engine::Schema<GhostRace>& s) {
     s.Field("model", &GhostRace::model);
     s.Event("OnSplit", &GhostRace::OnSplit);
+    s.Operation("PlayGhost", &GhostRace::PlayGhost);
+    s.Operation("PauseGhost", &GhostRace::PauseGhost);
+    s.Operation("StepGhost", &GhostRace::StepGhost);
+    s.Operation("SetGhostSpeed", &GhostRace::SetGhostSpeed);
+}
+
+void GhostRace::PlayGhost() {
+    if (GhostPlayer* g = m_ghost.get()) g->Play();
+}
+void GhostRace::PauseGhost() {
+    if (GhostPlayer* g = m_ghost.get()) g->Pause();
+}
+void GhostRace::StepGhost(int frames) {
+    if (GhostPlayer* g = m_ghost.get()) g->StepFrame(frames);
+}
+void GhostRace::SetGhostSpeed(float speed) {
+    if (GhostPlayer* g = m_ghost.get()) g->SetSpeed(speed);
 }
 
 void GhostRace::Start() {

@@ -62,6 +62,12 @@ public:
     // The level's finish: the run's time against the ghost's.
     void OnFinished(float time);
 
+    // The watching controls, for the screen's buttons to bind (the ghost itself is made at run time).
+    void PlayGhost();
+    void PauseGhost();
+    void StepGhost(int frames);
+    void SetGhostSpeed(float speed);
+
 protected:
     void Start() override;
     void LateUpdate() override;
