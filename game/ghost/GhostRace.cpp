@@ -97,14 +97,15 @@ void GhostRace::Start() {
     ghost.Load(m_recording, built.skin);
     m_ghost.Reset(&ghost);
 
-    const std::string what = ModeText(m_recording->mode) + " level " + std::to_string(m_recording->level) + " (" +
+    const std::string what = std::string(m_recording == s_ghost ? "the ghost of " : "the best run of ") +
+                             ModeText(m_recording->mode) + " level " + std::to_string(m_recording->level) + " (" +
                              Seconds(m_recording->time) + (m_recording->assisted() ? ", assisted" : "") + ")";
     if (m_kind == Kind::Watch) {
         ghost.SetClock(GhostPlayer::Clock::Watch);
         if (Player* player = FindLevelPlayer()) StandAside(*player);
         // Watching is not a run: nothing is timed, recorded or finished.
         if (LevelScore* score = LevelScore::instance()) score->stopTime = true;
-        engine::Log::Info("Ghost: watching the best run of " + what);
+        engine::Log::Info("Ghost: watching " + what);
         return;
     }
     std::vector<Checkpoint*> checkpoints;
@@ -113,7 +114,7 @@ void GhostRace::Start() {
         const int index = static_cast<int>(i);
         m_checkpoints.emplace_back(checkpoints[i], checkpoints[i]->OnActivate.AddListener(*this, [this, index] { OnCheckpoint(index); }));
     }
-    engine::Log::Info("Ghost: racing the best run of " + what);
+    engine::Log::Info("Ghost: racing " + what);
 }
 
 void GhostRace::OnDisable() {
