@@ -38,6 +38,16 @@ struct Options {
     std::string mode;
     int level = -1;
 
+    // A ghost to race (or, with watchGhost, to watch: this one or the level's best), and the assist
+    // options of this run (AssistSettings::Parse's form), remembered nowhere.
+    std::string ghost;
+    bool watchGhost = false;
+    std::string assist;
+
+    // stride ghost show FILE
+    bool ghostShow = false;
+    std::string ghostFile;
+
     // stride save list | stride save show N [--json]
     bool saveList = false;
     bool saveShow = false;
@@ -71,3 +81,4 @@ int RunSaveTool(const Options& options);
 int RunEvents(const Options& options);
 int RunSceneTool(const Options& options);
 int RunLevelPictures(const Options& options);
+int RunGhostTool(const Options& options);

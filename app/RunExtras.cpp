@@ -1,11 +1,14 @@
 #include "app/RunExtras.h"
 
+#include "game/assist/AssistSettings.h"
 #include "game/entity/EntityState.h"
 #include "game/flow/Game.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameSaver.h"
 #include "game/flow/LevelScore.h"
 #include "game/flow/Modes.h"
+#include "game/ghost/GhostFile.h"
+#include "game/ghost/GhostRace.h"
 #include "game/player/Player.h"
 
 #include "engine/core/Log.h"
@@ -108,6 +111,35 @@ bool StartChosenLevel(const Options& options) {
     return true;
 }
 
+// --assist for this run, --ghost and --watch-ghost: what the settings screen and the level screen would
+// have chosen. A scene with a player but no race of its own gets one, so a ghost plays in any course;
+// the levels' own race takes the ghost when the game gets there.
+bool StartGhostAndAssists(const Options& options, engine::Runtime& runtime) {
+    if (!options.assist.empty()) {
+        AssistSettings::Values values;
+        std::string error;
+        if (!AssistSettings::Parse(options.assist, values, error)) {
+            std::cerr << "stride: --assist: " << error << "\n";
+            return false;
+        }
+        AssistSettings::Override(values);
+        engine::Log::Info("Assists for this run: " + values.Describe());
+    }
+    if (!options.ghost.empty()) {
+        std::string error;
+        std::optional<GhostRecording> ghost = GhostFile::Read(options.ghost, error);
+        if (!ghost) {
+            std::cerr << "stride: cannot play ghost " << options.ghost << ": " << error << "\n";
+            return false;
+        }
+        GhostRace::SetGhost(std::make_shared<const GhostRecording>(std::move(*ghost)));
+    }
+    if (options.watchGhost) GhostRace::SetNextKind(GhostRace::Kind::Watch);
+    if ((!options.ghost.empty() || options.watchGhost) && !GhostRace::instance() && FindPlayer(runtime))
+        runtime.CreateObject("Ghost Race").AddComponent<GhostRace>();
+    return true;
+}
+
 }  // namespace
 
 bool BeginRunExtras(const Options& options, engine::Runtime& runtime) {
@@ -117,7 +149,7 @@ bool BeginRunExtras(const Options& options, engine::Runtime& runtime) {
     x.player.Reset();
     x.recordPath = options.record;
     x.tracePath = options.trace;
-    if (!StartChosenLevel(options)) return false;
+    if (!StartChosenLevel(options) || !StartGhostAndAssists(options, runtime)) return false;
     engine::InputActionAsset* actions = PlayerActions(runtime);
     // The UI's actions, and the player's before any player exists (a run from the splash).
     std::vector<engine::AssetError> assetErrors;

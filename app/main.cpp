@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "engine/core/Application.h"
 #include "game/GameClasses.h"
+#include "game/assist/AssistSettings.h"
 
 #include <CLI/CLI.hpp>
 
@@ -73,6 +74,17 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber)
         ->needs(mode);
 
+    app.add_option("--ghost", o.ghost, "Race the ghost in this file (a run kept in the data folder's ghosts/)");
+    app.add_flag("--watch-ghost", o.watchGhost, "Watch the ghost (--ghost, or the level's best run) instead of racing it");
+    app.add_option("--assist", o.assist,
+                   "Assist options for this run only: speed=50..100 (steps of 10), air-jump, no-damage, grace-jump, "
+                   "comma-separated, or none")
+        ->check([](const std::string& text) {
+            AssistSettings::Values v;
+            std::string error;
+            return AssistSettings::Parse(text, v, error) ? std::string() : error;
+        });
+
     CLI::App* validate = app.add_subcommand("validate", "Load every scene, prefab and settings asset and report every error");
     validate->add_option("paths", o.validatePaths, "Files or folders (default: all assets)");
     validate->fallthrough();
@@ -112,6 +124,12 @@ int main(int argc, char** argv) {
     levelPictures->add_option("--picture-width", o.picturesWidth, "Width of each picture in pixels (default 520)")->check(CLI::Range(64, 4096));
     levelPictures->add_option("--picture-height", o.picturesHeight, "Height of each picture in pixels (default 220)")->check(CLI::Range(64, 4096));
     levelPictures->fallthrough();
+    CLI::App* ghost = app.add_subcommand("ghost", "Inspect ghost files");
+    ghost->require_subcommand(1);
+    ghost->fallthrough();
+    CLI::App* ghostShow = ghost->add_subcommand("show", "Print a ghost's level, mode, time, frames and size");
+    ghostShow->add_option("file", o.ghostFile, "Ghost file")->required();
+    ghostShow->fallthrough();
 
     try {
         app.parse(argc, argv);
@@ -144,6 +162,10 @@ int main(int argc, char** argv) {
     if (levels->parsed()) {
         o.levelPictures = levelPictures->parsed();
         return RunLevelPictures(o);
+    }
+    if (ghost->parsed()) {
+        o.ghostShow = ghostShow->parsed();
+        return RunGhostTool(o);
     }
     if (!o.mode.empty() && o.level < 0) o.level = 0;
     return RunGame(o);

@@ -6,14 +6,18 @@
 // steady-state frame (counted by replacing the global allocator). Run it with LP_NUM_THREADS=2 to see a
 // 2-core machine.
 //
+// With --ghost, that ghost runs the course along (what racing a ghost costs the frame).
+//
 //   render_bench [--frames N] [--width W] [--height H] [--quality low|high] [--screenshot FILE]
-//                [--scene NAME | --mode MODE --level N]
+//                [--scene NAME | --mode MODE --level N] [--ghost FILE]
 
 #include "game/flow/Game.h"
 #include "game/flow/GameSaver.h"
 #include "game/flow/Modes.h"
 
 #include "game/GameClasses.h"
+#include "game/ghost/GhostFile.h"
+#include "game/ghost/GhostRace.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -209,7 +213,7 @@ bool StartLevel(const std::string& modeName, int level) {
 int main(int argc, char** argv) {
     RegisterGameClasses();
     int frames = 600, width = 1280, height = 720, level = 0;
-    std::string screenshot, quality, scene = "sandbox", mode;
+    std::string screenshot, quality, scene = "sandbox", mode, ghost;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--frames")) frames = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
@@ -219,6 +223,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--scene")) scene = argv[i + 1];
         else if (!std::strcmp(argv[i], "--mode")) mode = argv[i + 1];
         else if (!std::strcmp(argv[i], "--level")) level = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--ghost")) ghost = argv[i + 1];
     }
     if (!mode.empty()) scene = "gameplay";
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -262,6 +267,16 @@ int main(int argc, char** argv) {
         for (const auto& e : errors) Log::Error(e.ToString());
         std::printf("scene: built-in course\n");
         BuildCourse(rt);
+    }
+    if (!ghost.empty()) {
+        std::optional<GhostRecording> recording = GhostFile::Read(ghost, error);
+        if (!recording) {
+            std::fprintf(stderr, "render_bench: %s: %s\n", ghost.c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("ghost: %s, %zu frames\n", ghost.c_str(), recording->frameCount());
+        GhostRace::SetGhost(std::make_shared<const GhostRecording>(std::move(*recording)));
+        rt.CreateObject("Ghost Race").AddComponent<GhostRace>();
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("%dx%d offscreen on %s, LP_NUM_THREADS=%s, %s quality\n", width, height, window->rendererName().c_str(),

@@ -20,6 +20,7 @@
 #include "game/analytics/Events.h"
 #include "game/analytics/GameAnalyticsManager.h"
 #include "game/analytics/NimboAnalytics.h"
+#include "game/assist/AssistApplier.h"
 #include "game/camera/CameraShakeSimple.h"
 #include "game/camera/CameraTriggers.h"
 #include "game/camera/FollowPlayer.h"
@@ -52,6 +53,9 @@
 #include "game/flow/LevelReference.h"
 #include "game/flow/LevelScore.h"
 #include "game/flow/LevelStarter.h"
+#include "game/ghost/GhostPlayer.h"
+#include "game/ghost/GhostRace.h"
+#include "game/ghost/GhostRecorder.h"
 #include "game/misc/Health.h"
 #include "game/misc/Spinner.h"
 #include "game/objects/Breakable.h"
@@ -332,7 +336,17 @@ void RegisterGameClasses() {
     r.RegisterComponent<MovingPlatform>("MovingPlatform");
     r.RegisterComponent<WaypointManager>("WaypointManager");
 
+    // assist/
+    r.RegisterComponent<AssistApplier>("AssistApplier");
+
+    // ghost/
+    r.RegisterComponent<GhostPlayer>("GhostPlayer");
+    r.RegisterComponent<GhostRace>("GhostRace");
+    r.RegisterComponent<GhostRecorder>("GhostRecorder");
+
     // After the player's own update, so the ground hit read here is this frame's (a ground destroyed last
     // frame is gone from it by then).
     r.SetExecutionOrder("PlayerFootsteps", 200);
+    // After everything that poses the character, so a recorded frame holds what the frame showed.
+    r.SetExecutionOrder("GhostRecorder", GhostRecorder::k_executionOrder);
 }

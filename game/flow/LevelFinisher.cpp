@@ -1,5 +1,7 @@
 #include "game/flow/LevelFinisher.h"
 
+#include "game/ghost/GhostRecorder.h"
+
 #include "engine/assets/Schema.h"
 
 #include "game/flow/Game.h"
@@ -28,6 +30,7 @@ void LevelFinisher::Exit() {
 engine::Sequence LevelFinisher::FinishRoutine() {
     LevelPauser::LockPlay();
     if (LevelScore* score = LevelScore::instance()) score->stopTime = true;
+    GhostRecorder::OnLevelFinished();
     if (UIAnimator* panel = CompletePanel.get()) {
         panel->sceneObject().SetActive(true);
         panel->Show();

@@ -1,6 +1,7 @@
 #include "game/flow/LevelPauser.h"
 
 #include "game/ads/AdsManager.h"
+#include "game/assist/AssistSettings.h"
 
 #include "engine/assets/Schema.h"
 
@@ -17,7 +18,8 @@ void LevelPauser::Pause(bool value) {
     if (value == m_paused) return;
     if (!value) {
         m_paused = false;
-        engine::Time::SetTimeScale(1);
+        // Back to the speed the player plays at (an assist may slow the game).
+        engine::Time::SetTimeScale(AssistSettings::PlayTimeScale());
         if (UIAnimator* screen = pauseScreen.get()) {
             screen->Hide();
             screen->SetActive(false);

@@ -164,7 +164,7 @@ void Player::ApplyDamage(int damage, HurtDirection hurtdirection) {
 }
 
 void Player::ApplyDamage(int amount) {
-    if (!ready() || m_health->isEmpty() || m_health->recovering()) return;
+    if (!ready() || ignoreDamage || m_health->isEmpty() || m_health->recovering()) return;
     const PlayerStats& s = currentStats();
     m_health->Damage(amount);
 

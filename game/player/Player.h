@@ -48,6 +48,8 @@ public:
     // While set, the player's own steering is ignored; knock-back, gravity and actions still work.
     bool isHurtDelayInput = false;
     float hurtDelayTime = 0.5f;  // real (unscaled) seconds
+    // While set, hits do nothing at all (the no-damage assist); a kill zone still ends the life.
+    bool ignoreDamage = false;
 
     static void Describe(engine::Schema<Player>& s);
 
