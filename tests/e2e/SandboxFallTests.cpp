@@ -48,8 +48,10 @@ TEST(SandboxFall, APitAndTheEndOfTheCourseRespawnAtTheCheckpoint) {
     for (int i = 0; i < 10; ++i) rt.Frame(1.0 / 60.0);
     ASSERT_TRUE(checkpoint->activated());
     EXPECT_TRUE(FallsAndComesBack(rt, *player, {0, 1, 440}, flag + Vector3{0, 1, 0})) << "fell past the end";
-    // Practice costs nothing: a third fall, into the gap after the pole, still comes back.
-    EXPECT_TRUE(FallsAndComesBack(rt, *player, {0, 1, 134.5f}, flag + Vector3{0, 1, 0})) << "fell into the gap";
+    // Practice costs nothing: falls into the gap after the pole, more than the retries a level gives,
+    // still come back.
+    for (int fall = 0; fall < 4; ++fall)
+        EXPECT_TRUE(FallsAndComesBack(rt, *player, {0, 1, 134.5f}, flag + Vector3{0, 1, 0})) << "fall " << fall;
 }
 
 }  // namespace
