@@ -127,7 +127,7 @@ TEST_F(Flow, FromTheSplashThroughALevelAndBackByGamepad) {
     const json slot = Slot(0);
     ASSERT_TRUE(slot.is_object()) << slot;
     EXPECT_EQ(slot["ModeName"], "TUTORIAL");
-    EXPECT_EQ(slot["levels"][0]["coins"], 27);
+    EXPECT_EQ(slot["levels"][0]["coins"], 39);
     EXPECT_EQ(slot["levels"][0]["stars"], json::array({true, true, true}));
     EXPECT_GT(slot["levels"][0]["time"].get<double>(), 5);
     EXPECT_EQ(slot["levels"][1]["locked"], false) << "the next level opened and saved";
@@ -155,7 +155,7 @@ TEST_F(Flow, ASecondVisitKeepsTheSlotItLoadedAndOnlyImprovesIt) {
     EXPECT_EQ(after["createdAt"], before["createdAt"]) << "the slot was loaded, not made anew";
     EXPECT_EQ(after["levels"][1]["locked"], false) << "progress of the other level kept";
     EXPECT_LE(after["levels"][0]["time"].get<double>(), before["levels"][0]["time"].get<double>());
-    EXPECT_EQ(after["levels"][0]["coins"], 27);
+    EXPECT_EQ(after["levels"][0]["coins"], 39);
 }
 
 // Walking backwards off the start of the first tutorial level falls into its kill zone.

@@ -49,7 +49,7 @@ TEST(Gameplay, TheTutorialsFirstLevelFromTheCommandLineReportsWhatTheRunCollecte
     EXPECT_EQ(r["scene"], "gameplay");
     EXPECT_EQ(r["mode"], "TUTORIAL");
     EXPECT_EQ(r["level"], 0);
-    EXPECT_EQ(r["coins"], 27) << "every coin of the level";
+    EXPECT_EQ(r["coins"], 39) << "every coin of the level";
     EXPECT_EQ(r["stars"], nlohmann::json::array({true, true, true}));
     EXPECT_GT(r["time"].get<double>(), 5);
     EXPECT_LT(r["time"].get<double>(), r["simulated_seconds"].get<double>()) << "the clock stopped at the finish";

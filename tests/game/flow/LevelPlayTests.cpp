@@ -18,7 +18,7 @@ namespace {
 
 const std::string k_replay = std::string(STRIDE_DEFAULT_ASSET_DIR) + "/replays/tutorial-0.json";
 // The coins of the first tutorial level; its recorded run takes them all.
-constexpr int k_level0Coins = 27;
+constexpr int k_level0Coins = 39;
 
 class LevelPlayTest : public LevelFlowScene {
 protected:

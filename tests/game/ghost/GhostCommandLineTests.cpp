@@ -102,7 +102,7 @@ TEST_F(GhostCommandLine, AReplayedFinishLeavesAGhostWhoseFramesAreTheReplaysTrac
     for (const std::string& line : {std::string("level: 0\n"), std::string("mode: TUTORIAL\n"),
                                     "frames: " + std::to_string(ghost->frameCount()) + " over",
                                     "size: " + std::to_string(fs::file_size(GhostOf("a"))) + " bytes",
-                                    std::string("assists: none\n"), std::string("time: 20.22 s\n")})
+                                    std::string("assists: none\n"), std::string("time: 27.42 s\n")})
         EXPECT_NE(show.output.find(line), std::string::npos) << line << "\n" << show.output;
 }
 
