@@ -81,7 +81,7 @@ TEST_P(TutorialLevels, TheRecordedRunTakesEveryCoinAndStarAndFinishesAlive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tutorial, TutorialLevels,
-                         ::testing::Values(TutorialLevel{0, 39}, TutorialLevel{1, 31}, TutorialLevel{2, 38},
+                         ::testing::Values(TutorialLevel{0, 39}, TutorialLevel{1, 38}, TutorialLevel{2, 38},
                                            TutorialLevel{3, 21}, TutorialLevel{4, 20}),
                          [](const ::testing::TestParamInfo<TutorialLevel>& info) {
                              return "Level" + std::to_string(info.param.level);
