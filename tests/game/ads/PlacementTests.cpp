@@ -241,14 +241,14 @@ TEST_F(Placement, TheTestAdIsDrawnAndClosedByTheCloseButtonOrTheGamepad) {
     Seconds(0.9);
     EXPECT_TRUE(overlay.fullScreenVisible());
     EXPECT_EQ(overlay.bannersVisible(), 0);
-    EXPECT_EQ(overlay.fullScreenTitle(), "Pulsar  Rewarded video  rewarded-unit");
+    EXPECT_EQ(overlay.fullScreenTitle(), "Pulsar  Rewarded video");
     EXPECT_EQ(overlay.countdownText(), "Reward in 5 s");
     EXPECT_FALSE(overlay.closeButtonVisible());
     Seconds(5.1);
     EXPECT_EQ(overlay.countdownText(), "Reward earned");
     ASSERT_TRUE(overlay.closeButtonVisible());
-    // A click in the middle of the close button (0, -140 from the centre of a 1280 x 720 canvas).
-    engine::UiInput::Click({640, 360 - 140});
+    // A click in the middle of the close button (0, -160 from the centre of a 1280 x 720 canvas).
+    engine::UiInput::Click({640, 360 - 160});
     Frames(2);
     EXPECT_FALSE(overlay.fullScreenVisible());
     EXPECT_EQ(skips, 1);
