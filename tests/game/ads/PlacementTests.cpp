@@ -2,6 +2,7 @@
 #include "game/ads/ConstentAds.h"
 #include "game/ads/DisplayAds.h"
 #include "game/ads/InHouseAd.h"
+#include "game/ads/InHouseAds.h"
 #include "game/ads/TestAdOverlay.h"
 #include "game/flow/Game.h"
 
@@ -9,6 +10,13 @@
 #include "engine/input/InputSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UiInput.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "tests/game/ads/AdsTestSupport.h"
 
@@ -130,6 +138,9 @@ TEST_F(Placement, TheInHouseAdRotatesItsIconsAndAlternatesTheFourthEntry) {
         {0, 0, {0, 0, 0}},        // an empty list shows nothing and does not fail
     };
     MakeGame(5);
+    // Links are recorded, not opened.
+    const std::filesystem::path opened = std::filesystem::temp_directory_path() / ("stride_inhouse_rotate_" + std::to_string(::getpid()));
+    setenv("STRIDE_OPEN_URL_LOG", opened.c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
         engine::Preferences::SetInt("CaperUtmChange", c.stored);
@@ -152,6 +163,40 @@ TEST_F(Placement, TheInHouseAdRotatesItsIconsAndAlternatesTheFourthEntry) {
         engine::Destroy(&o);
         Frames(1);
     }
+    unsetenv("STRIDE_OPEN_URL_LOG");
+    std::filesystem::remove(opened);
+}
+
+TEST_F(Placement, TheInHouseAdOpensTheConfiguredStorePagesAndOnlyWebAddresses) {
+    MakeGame(5);
+    const std::filesystem::path opened = std::filesystem::temp_directory_path() / ("stride_inhouse_links_" + std::to_string(::getpid()));
+    std::filesystem::remove(opened);
+    setenv("STRIDE_OPEN_URL_LOG", opened.c_str(), 1);
+    InHouseAds configured;
+    // The configuration names the first two pages; the third stays as authored.
+    configured.links = {"https://configured.example/0", "file:///etc/passwd"};
+    engine::SceneObject& o = rt->CreateObject("InHouse");
+    o.SetActive(false);
+    InHouseAd& ad = o.AddComponent<InHouseAd>();
+    for (int i = 0; i < 3; ++i) ad.Ads.push_back(Ad{nullptr, "https://store.example/" + std::to_string(i)});
+    ad.links.Reset(&configured);
+    o.SetActive(true);
+    Frames(1);
+    ad.OpenLink();
+    Seconds(3.1);
+    ASSERT_EQ(ad.CurrentIndex, 1);
+    ad.OpenLink();  // refused: not a web address
+    Seconds(3);
+    ASSERT_EQ(ad.CurrentIndex, 2);
+    ad.OpenLink();
+    unsetenv("STRIDE_OPEN_URL_LOG");
+    std::ifstream in(opened);
+    std::string all;
+    for (std::string line; std::getline(in, line);) all += line + "\n";
+    EXPECT_EQ(all, "https://configured.example/0\nhttps://store.example/2\n");
+    std::filesystem::remove(opened);
+    engine::Destroy(&o);
+    Frames(1);
 }
 
 TEST_F(Placement, TheInHouseAdWaitsWhilePausedAndStaysAwayOnTheFirstFourLevels) {
