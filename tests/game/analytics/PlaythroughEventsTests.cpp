@@ -211,6 +211,29 @@ TEST_P(PlaythroughByGamepad, TheLogHoldsTheEventsOfAFailedASkippedAndAFinishedLe
     EXPECT_EQ(saved["levels"][0]["coins"], 3);
 }
 
+TEST_P(PlaythroughByGamepad, TheLevelScreensSkipButtonOpensTheNextLevelAfterAVideo) {
+    // The consent form, a while on the mode screen, PLAY of the tutorial's card. On the level screen
+    // the first level is selected; down to BACK, right to SKIP LEVEL, the video to its end, Close.
+    // The list is made anew with the second level open and selected, and that level is entered.
+    const json steps = {Wait(60), Tap("Submit"), Wait(360), Tap("Submit"), Wait(30), Move(0, -1), Wait(2), Move(1, 0),
+                        Wait(2), Tap("Submit"), Wait(300), Tap("Submit"), Wait(30), Tap("Submit"), Wait(60)};
+    const fs::path replay = dir / "skip.replay.json";
+    const fs::path report = dir / "skip.report.json";
+    std::ofstream(replay) << json{{"version", 1}, {"fixed_dt", 0.0166667}, {"steps", steps}}.dump();
+    int code = -1;
+    const std::string out = RunStride("--headless --fast -v --seed 3 --data-dir " + dir.string() + " --replay " +
+                                          replay.string() + " --report " + report.string(),
+                                      code);
+    ASSERT_EQ(code, 0) << out;
+    std::ifstream in(report);
+    const json r = json::parse(in, nullptr, false);
+    EXPECT_EQ(r["scene"], "gameplay") << out;
+    EXPECT_EQ(r["level"], 1) << out;
+    const std::vector<std::string> expected = {"login", "V-0.1.0", "TUTORIAL_Clicked", "TUTORIAL_SkipLevel_Clicked_0",
+                                               "RV_SkipLevel", "TUTORIAL_levelstart_1", "TUTORIAL_levelstart_"};
+    EXPECT_EQ(LoggedNames(), expected) << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Networks, PlaythroughByGamepad,
                          ::testing::Values(Networks{"BothNetworks", true}, Networks{"MobileNetworkOnly", false}),
                          [](const ::testing::TestParamInfo<Networks>& info) { return std::string(info.param.name); });
