@@ -159,7 +159,7 @@ void TestAdOverlay::Build() {
     Label(*box, "Title", {0, 170}, {600, 70}, 46, k_accent, engine::FontStyle::Bold).text = "TEST CONSENT FORM";
     Label(*box, "Body", {0, 50}, {580, 150}, 28, engine::Color::white()).text =
         "May this game use your data for analytics and personalised ads?";
-    Label(*box, "Note", {0, -50}, {580, 40}, 20, k_muted).text = "You can play either way.";
+    Label(*box, "Note", {0, -50}, {580, 40}, 24, k_muted).text = "You can play either way.";
     engine::Button& accept = MakeButton(*box, "Accept", "Accept", {-150, -150}, k_buttonColor);
     accept.onClick.AddListener(*this, [this] { AcceptConsent(); });
     engine::Button& decline = MakeButton(*box, "Decline", "Decline", {150, -150}, k_secondaryColor);
