@@ -7,8 +7,15 @@
 #include "game/flow/Game.h"
 
 #include "engine/core/Preferences.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiInput.h"
 
 #include <cstdlib>
@@ -261,6 +268,40 @@ TEST_F(Placement, ConsentIsAskedBeforeAdsStartAndAnsweredOnTheTestForm) {
     Seconds(1);
     EXPECT_FALSE(overlay.consentVisible());  // the fresh form is not shown: consent is no longer required
     EXPECT_TRUE(m.isAdsInitialize);
+}
+
+TEST_F(Placement, TheConsentFormFitsAndReadsAtEverySizeOfWindow) {
+    config.consent.required = true;
+    AdsManager& m = Make();
+    TestAdOverlay& overlay = m.sceneObject().AddComponent<TestAdOverlay>();
+    m.sceneObject().AddComponent<ConstentAds>();
+    Seconds(0.5);
+    ASSERT_TRUE(overlay.consentVisible());
+    const engine::Transform* box = overlay.acceptButton()->sceneObject().transform().parent();
+    ASSERT_TRUE(box);
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1280, 720}, Size{640, 360}, Size{720, 1280}, Size{2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        engine::Screen::SetSize(size.width, size.height);
+        Frames(1);
+        const engine::Rect screen{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+        std::vector<engine::RectTransform*> rects;
+        box->sceneObject().GetComponentsInChildren(rects);
+        ASSERT_GE(rects.size(), 5u);
+        for (const engine::RectTransform* r : rects) {
+            SCOPED_TRACE(r->sceneObject().name());
+            const engine::Rect on = r->screenRect();
+            EXPECT_TRUE(screen.Contains(on.min()) && screen.Contains(on.max()));
+        }
+        // No text smaller than 11 pixels on screen.
+        std::vector<engine::Text*> texts;
+        box->sceneObject().GetComponentsInChildren(texts);
+        const float scale = box->sceneObject().GetComponentInParent<engine::Canvas>()->scaleFactor();
+        for (const engine::Text* t : texts) EXPECT_GE(t->fontSize * scale, 11.f) << t->text;
+    }
+    engine::Screen::SetSize(engine::Screen::k_defaultWidth, engine::Screen::k_defaultHeight);
 }
 
 TEST_F(Placement, AConsentAnswerArrivingAfterItsSceneIsGoneIsDropped) {
