@@ -140,6 +140,21 @@ protected:
         std::ofstream(dir / "services.json") << config.dump(2);
     }
 
+    // The consent form (Accept is selected), a while on the mode screen before PLAY of the tutorial's
+    // card and, on the level screen, its first level. Four falls spend the retries and the game is
+    // over; down past LEVELS to SKIP LEVEL, the video (0.8 s, then 3 s) to its end, then Close.
+    static json FailAndSkipTheFirstLevel() {
+        json s = {Wait(60), Tap("Submit"), Wait(360), Tap("Submit"), Wait(20), Tap("Submit"), Wait(45)};
+        for (int i = 0; i < 3; ++i) {
+            s.push_back(FallOff());
+            s.push_back(Wait(200));
+        }
+        for (const json& step : {FallOff(), Wait(420), Move(0, -1), Wait(2), Move(0, -1), Wait(2), Tap("Submit"), Wait(300),
+                                 Tap("Submit"), Wait(120)})
+            s.push_back(step);
+        return s;
+    }
+
     // The play, as a gamepad player would go through it.
     json Steps() const {
         std::ifstream in(fs::path(STRIDE_DEFAULT_ASSET_DIR) / "replays/gameplay-tutorial-0.json");
@@ -148,14 +163,7 @@ protected:
         auto add = [&s](std::initializer_list<json> steps) {
             for (const json& step : steps) s.push_back(step);
         };
-        // The consent form (Accept is selected), then a while on the mode screen before PLAY of the
-        // tutorial's card and, on the level screen, its first level.
-        add({Wait(60), Tap("Submit"), Wait(360), Tap("Submit"), Wait(20), Tap("Submit"), Wait(45)});
-        // Four falls: the retries are spent and the game is over.
-        for (int i = 0; i < 3; ++i) add({FallOff(), Wait(200)});
-        add({FallOff(), Wait(420)});
-        // Down past LEVELS to SKIP LEVEL; the video (0.8 s, then 3 s) to its end, then Close.
-        add({Move(0, -1), Wait(2), Move(0, -1), Wait(2), Tap("Submit"), Wait(300), Tap("Submit"), Wait(120)});
+        for (const json& step : FailAndSkipTheFirstLevel()) s.push_back(step);
         // Back on the level screen the opened level is selected: one to the left, the first level,
         // played to its end with two pauses early on. The second brings an interstitial, closed once
         // its close button is there, before the game resumes.
@@ -232,6 +240,43 @@ TEST_P(PlaythroughByGamepad, TheLevelScreensSkipButtonOpensTheNextLevelAfterAVid
     const std::vector<std::string> expected = {"login", "V-0.1.0", "TUTORIAL_Clicked", "TUTORIAL_SkipLevel_Clicked_0",
                                                "RV_SkipLevel", "TUTORIAL_levelstart_1", "TUTORIAL_levelstart_"};
     EXPECT_EQ(LoggedNames(), expected) << out;
+}
+
+TEST_P(PlaythroughByGamepad, TryAgainOnTheSecondLevelBringsAnInterstitialOverTheLevelItRestarts) {
+    // After the skip the second level is selected on the level screen; it is lost by four falls too,
+    // and TRY AGAIN asks for an interstitial (from the second level on) that comes 0.8 s later, over
+    // the level loaded meanwhile. Close is selected; once it is closed the game's input is back.
+    json steps = FailAndSkipTheFirstLevel();
+    steps.push_back(Tap("Submit"));
+    steps.push_back(Wait(45));
+    for (int i = 0; i < 3; ++i) {
+        steps.push_back(FallOff());
+        steps.push_back(Wait(200));
+    }
+    for (const json& step : {FallOff(), Wait(420), Tap("Submit"), Wait(200), Tap("Submit"), Wait(30)}) steps.push_back(step);
+    steps.push_back({{"frames", 60}, {"Movement", {1, 0}}});
+    const fs::path replay = dir / "again.replay.json";
+    const fs::path report = dir / "again.report.json";
+    std::ofstream(replay) << json{{"version", 1}, {"fixed_dt", 0.0166667}, {"steps", steps}}.dump();
+    int code = -1;
+    const std::string out = RunStride("--headless --fast -v --seed 3 --data-dir " + dir.string() + " --replay " +
+                                          replay.string() + " --report " + report.string(),
+                                      code);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_EQ(Count(out, "Nimbo Video Showed Successfully") + Count(out, "Interstitial ad full screen content closed."), 1u)
+        << out;
+    std::ifstream in(report);
+    const json r = json::parse(in, nullptr, false);
+    EXPECT_EQ(r["scene"], "gameplay") << out;
+    EXPECT_EQ(r["level"], 1);
+    EXPECT_EQ(r["retries"], 3) << "restarted with retries to spend";
+    EXPECT_EQ(r["player"]["alive"], true);
+    EXPECT_GT(r["player"]["position"][2].get<double>(), 0.5) << "the player moves again once the ad is closed";
+    const std::vector<std::string> names = LoggedNames();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+              (std::vector<std::string>{"TUTORIAL_levelfailed_1", "TUTORIAL_levelfailed_", "TUTORIAL_levelstart_1",
+                                        "TUTORIAL_levelstart_"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, PlaythroughByGamepad,
