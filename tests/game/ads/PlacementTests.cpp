@@ -124,6 +124,11 @@ TEST_F(Placement, TheSkipButtonShowsWhileTheNextLevelIsLockedAndSkipsThroughARew
     game.Currentlevels()[1].locked = false;
     d.SkipButtonStatus();
     EXPECT_FALSE(button.activeSelf());
+    // A screen shown again (the level list of another mode) looks again.
+    o.SetActive(false);
+    game.Currentlevels()[1].locked = true;
+    o.SetActive(true);
+    EXPECT_TRUE(button.activeSelf());
 
     d.WatchRewardedVideo();
     EXPECT_EQ(globals->rewardNumber, 1);
