@@ -14,6 +14,7 @@
 #include "game/ads/ConstentAds.h"
 #include "game/ads/DisplayAds.h"
 #include "game/ads/InHouseAd.h"
+#include "game/ads/InHouseAds.h"
 #include "game/ads/TestAdOverlay.h"
 #include "game/analytics/Analytics.h"
 #include "game/analytics/Ember_Analytics.h"
@@ -211,6 +212,7 @@ void RegisterGameClasses() {
     r.RegisterComponent<LevelRespawner>("LevelRespawner");
     r.RegisterComponent<MobileRig>("MobileRig");
     r.RegisterAsset<OutsidePages>("OutsidePages");
+    r.RegisterAsset<InHouseAds>("InHouseAds");
     r.RegisterComponent<Splash>("Splash");
 
     // sfx/

@@ -370,6 +370,10 @@ void InputActionAsset::Poll(const InputSystem& sys) {
     for (auto& a : m_actions) a.Apply(a.Sample(sys, m_deadZone));
 }
 
+void InputActionAsset::PollMuted(const InputSystem& sys) {
+    for (auto& a : m_actions) a.Prime(a.Sample(sys, m_deadZone));
+}
+
 InputActionAsset::~InputActionAsset() {
     if (m_enabled)
         if (InputSystem* sys = InputSystem::TryGet()) sys->Unregister(*this);

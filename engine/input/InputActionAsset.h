@@ -58,6 +58,8 @@ public:
 private:
     friend class InputSystem;
     void Poll(const InputSystem& system);
+    // Reads nothing, but keeps track of what is held (see InputSystem::MuteAllBut).
+    void PollMuted(const InputSystem& system);
 
     std::vector<InputAction> m_actions;
     float m_deadZone = k_defaultDeadZoneMin;

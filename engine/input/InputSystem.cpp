@@ -38,16 +38,32 @@ Replay& InputSystem::StartReplay(std::unique_ptr<Replay> replay) {
 
 void InputSystem::StopReplay() { m_replay.reset(); }
 
+void InputSystem::MuteAllBut(const InputActionAsset* keep) {
+    m_muted = true;
+    m_unmuted = keep;
+}
+
+void InputSystem::Unmute() {
+    m_muted = false;
+    m_unmuted = nullptr;
+}
+
 void InputSystem::Register(InputActionAsset& asset) {
     if (std::find(m_assets.begin(), m_assets.end(), &asset) == m_assets.end()) m_assets.push_back(&asset);
 }
 
-void InputSystem::Unregister(InputActionAsset& asset) { std::erase(m_assets, &asset); }
+void InputSystem::Unregister(InputActionAsset& asset) {
+    std::erase(m_assets, &asset);
+    if (m_unmuted == &asset) m_unmuted = nullptr;
+}
 
 void InputSystem::PollInput() {
     m_mouse.BeginPoll();
     if (m_replay) m_replay->Advance();
-    for (InputActionAsset* a : m_assets) a->Poll(*this);
+    for (InputActionAsset* a : m_assets) {
+        if (m_muted && a != m_unmuted) a->PollMuted(*this);
+        else a->Poll(*this);
+    }
     // A recorded click lands where a pointer at that spot of the screen would.
     Vector2 at;
     if (m_replay && m_replay->ClickThisFrame(at))

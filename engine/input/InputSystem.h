@@ -55,6 +55,13 @@ public:
     void SetRecorder(InputRecorder* recorder) { m_recorder = recorder; }
     InputRecorder* recorder() const { return m_recorder; }
 
+    // A dialog that takes all input (a full-screen ad, a consent form): every enabled action set but
+    // `keep` (which may be null) reads nothing until Unmute. What is held meanwhile is not a press
+    // afterwards. Enable and Disable of the muted sets go on as usual.
+    void MuteAllBut(const InputActionAsset* keep);
+    void Unmute();
+    bool muted() const { return m_muted; }
+
     void PollInput() override;
 
 private:
@@ -70,6 +77,8 @@ private:
     std::unique_ptr<Replay> m_replay;
     InputRecorder* m_recorder = nullptr;
     std::vector<InputActionAsset*> m_assets;
+    bool m_muted = false;
+    const InputActionAsset* m_unmuted = nullptr;
 };
 
 }  // namespace engine

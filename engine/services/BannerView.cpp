@@ -9,8 +9,10 @@
 namespace engine {
 
 float ScreenDensity() {
-    // A phone-like density for the window: 720 pixels high reads as 1.5 pixels per unit.
-    return std::max(1.f, static_cast<float>(Screen::height()) / 480.f);
+    // A phone-like density for the window, from its short side: 720 pixels read as 1.5 pixels per
+    // unit, held upright or not, so a standard banner fits across an upright phone's width too.
+    const int shortSide = std::min(Screen::width(), Screen::height());
+    return std::max(1.f, static_cast<float>(shortSide) / 480.f);
 }
 
 BannerView::BannerView(Token, ServiceHub& hub, std::string adUnitId, AdSize size, AdPosition position)

@@ -25,6 +25,8 @@ void DisplayAds::Describe(engine::Schema<DisplayAds>& s) {
     s.Operation("WatchRewardedVideo", &DisplayAds::WatchRewardedVideo);
 }
 
+void DisplayAds::OnEnable() { SkipButtonStatus(); }
+
 void DisplayAds::Start() {
     switch (adsStatus) {
         case AdsStatus::SHOW_BANNER_ATSTART: Invoke("ShowBanner", delayAtStart); break;

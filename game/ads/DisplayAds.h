@@ -1,7 +1,8 @@
 #pragma once
 // Asks the ad manager for ads on behalf of a screen or panel: banners when the panel starts (by
 // adsStatus, after delayAtStart seconds of game time for the showing ones), counted interstitials on
-// panel buttons, the skip-level rewarded video, and whether the skip button shows.
+// panel buttons, the skip-level rewarded video, and whether the skip button shows (checked again each
+// time the panel opens, since the level it would skip may have changed meanwhile).
 
 #include "game/ads/AdsStatus.h"
 
@@ -32,6 +33,7 @@ public:
     void WatchRewardedVideo();
 
 protected:
+    void OnEnable() override;
     void Start() override;
 
 private:

@@ -1,9 +1,11 @@
 #include "game/ads/InHouseAd.h"
 
+#include "game/ads/InHouseAds.h"
 #include "game/flow/Game.h"
 
 #include "engine/assets/Schema.h"
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Texture.h"
@@ -18,6 +20,7 @@ void InHouseAd::Describe(engine::Schema<InHouseAd>& s) {
     s.Field("ImagePLace", &InHouseAd::ImagePLace);
     s.Field("Ads", &InHouseAd::Ads);
     s.Field("CurrentIndex", &InHouseAd::CurrentIndex);
+    s.Field("links", &InHouseAd::links);
     s.Operation("OpenLink", &InHouseAd::OpenLink);
     s.Operation("ChangeAd", &InHouseAd::ChangeAd);
 }
@@ -28,6 +31,8 @@ void InHouseAd::Start() {
         sceneObject().SetActive(false);
         return;
     }
+    if (const InHouseAds* configured = links.get())
+        for (std::size_t i = 0; i < Ads.size() && i < configured->links.size(); ++i) Ads[i].link = configured->links[i];
     const int flip = engine::Preferences::GetInt("CaperUtmChange", 0);
     caperChange = flip != 0;
     engine::Preferences::SetInt("CaperUtmChange", flip == 0 ? 1 : 0);
@@ -46,7 +51,12 @@ void InHouseAd::ChangeAd() {
 
 void InHouseAd::OpenLink() {
     if (CurrentIndex < 0 || CurrentIndex >= static_cast<int>(Ads.size())) return;
-    engine::Application::OpenURL(Ads[static_cast<std::size_t>(CurrentIndex)].link);
+    const std::string& link = Ads[static_cast<std::size_t>(CurrentIndex)].link;
+    if (link.empty()) {
+        engine::Log::Warning("No store page configured for in-house ad " + std::to_string(CurrentIndex));
+        return;
+    }
+    engine::Application::OpenURL(link);
 }
 
 void InHouseAd::OnDisable() { CancelInvoke("ChangeAd"); }

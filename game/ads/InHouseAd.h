@@ -2,7 +2,8 @@
 // A rotating promotion of the studio's other games, drawn by the game itself: every 3 s of game time
 // the next icon of Ads shows in ImagePLace, and its button opens that game's store page. Not shown
 // on the first four levels. Successive appearances alternate (through the "CaperUtmChange"
-// preference) between the third and the fourth entry.
+// preference) between the third and the fourth entry. The store pages come from `links` (configuration)
+// when it is set, entry by entry; only http(s) pages are opened, by the desktop's opener.
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -16,6 +17,8 @@ class Schema;
 class Image;
 class Texture;
 }  // namespace engine
+
+class InHouseAds;
 
 struct Ad {
     engine::Ref<engine::Texture> icon;
@@ -33,6 +36,7 @@ public:
     std::vector<Ad> Ads;
     int CurrentIndex = 0;
     bool caperChange = false;
+    engine::Ref<InHouseAds> links;
 
     static void Describe(engine::Schema<InHouseAd>& s);
 

@@ -218,6 +218,41 @@ TEST_F(ActionsTest, DisabledSetReadsNothingAndReenablingIsNoPress) {
     EXPECT_TRUE(jump->WasReleasedThisFrame());
 }
 
+TEST_F(ActionsTest, WhileMutedOnlyTheKeptSetReadsAndWhatWasHeldMeanwhileIsNoPress) {
+    // A second set stands for the menus' actions that a dialog keeps.
+    std::vector<AssetError> errors;
+    std::unique_ptr<InputActionAsset> kept = InputActionAsset::Parse(
+        R"({"type": "InputActions", "actions": [{"name": "Jump", "kind": "Button", "bindings": [{"key": "Space"}]}]})",
+        "kept.json", errors);
+    ASSERT_TRUE(kept) << Errors(errors);
+    kept->Enable();
+    InputAction* keptJump = kept->FindAction("Jump");
+    ASSERT_TRUE(keptJump);
+
+    input->MuteAllBut(kept.get());
+    input->keyboard().SetKey(Key::Space, true);
+    input->keyboard().SetKey(Key::D, true);
+    Frame();
+    EXPECT_TRUE(keptJump->WasPressedThisFrame());
+    EXPECT_FALSE(jump->IsPressed() || jump->WasPressedThisFrame());
+    EXPECT_EQ(movement->ReadVector2(), Vector2::zero());
+
+    // Space was held all through the dialog: taken up without an edge once it goes.
+    input->Unmute();
+    Frame();
+    EXPECT_TRUE(jump->IsPressed());
+    EXPECT_FALSE(jump->WasPressedThisFrame());
+    EXPECT_EQ(movement->ReadVector2(), (Vector2{1, 0}));
+
+    // A kept set that goes away leaves every set muted, none reading for it.
+    input->MuteAllBut(kept.get());
+    kept.reset();
+    input->keyboard().SetKey(Key::Space, false);
+    Frame();
+    EXPECT_FALSE(jump->WasReleasedThisFrame());
+    input->Unmute();
+}
+
 TEST_F(ActionsTest, TouchControls) {
     input->touch().SetButton("Jump", true);
     input->touch().SetJoystick({0, 2});

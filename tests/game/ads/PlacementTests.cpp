@@ -2,13 +2,28 @@
 #include "game/ads/ConstentAds.h"
 #include "game/ads/DisplayAds.h"
 #include "game/ads/InHouseAd.h"
+#include "game/ads/InHouseAds.h"
 #include "game/ads/TestAdOverlay.h"
 #include "game/flow/Game.h"
 
 #include "engine/core/Preferences.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiInput.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "tests/game/ads/AdsTestSupport.h"
 
@@ -109,6 +124,11 @@ TEST_F(Placement, TheSkipButtonShowsWhileTheNextLevelIsLockedAndSkipsThroughARew
     game.Currentlevels()[1].locked = false;
     d.SkipButtonStatus();
     EXPECT_FALSE(button.activeSelf());
+    // A screen shown again (the level list of another mode) looks again.
+    o.SetActive(false);
+    game.Currentlevels()[1].locked = true;
+    o.SetActive(true);
+    EXPECT_TRUE(button.activeSelf());
 
     d.WatchRewardedVideo();
     EXPECT_EQ(globals->rewardNumber, 1);
@@ -130,6 +150,9 @@ TEST_F(Placement, TheInHouseAdRotatesItsIconsAndAlternatesTheFourthEntry) {
         {0, 0, {0, 0, 0}},        // an empty list shows nothing and does not fail
     };
     MakeGame(5);
+    // Links are recorded, not opened.
+    const std::filesystem::path opened = std::filesystem::temp_directory_path() / ("stride_inhouse_rotate_" + std::to_string(::getpid()));
+    setenv("STRIDE_OPEN_URL_LOG", opened.c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entries);
         engine::Preferences::SetInt("CaperUtmChange", c.stored);
@@ -152,6 +175,40 @@ TEST_F(Placement, TheInHouseAdRotatesItsIconsAndAlternatesTheFourthEntry) {
         engine::Destroy(&o);
         Frames(1);
     }
+    unsetenv("STRIDE_OPEN_URL_LOG");
+    std::filesystem::remove(opened);
+}
+
+TEST_F(Placement, TheInHouseAdOpensTheConfiguredStorePagesAndOnlyWebAddresses) {
+    MakeGame(5);
+    const std::filesystem::path opened = std::filesystem::temp_directory_path() / ("stride_inhouse_links_" + std::to_string(::getpid()));
+    std::filesystem::remove(opened);
+    setenv("STRIDE_OPEN_URL_LOG", opened.c_str(), 1);
+    InHouseAds configured;
+    // The configuration names the first two pages; the third stays as authored.
+    configured.links = {"https://configured.example/0", "file:///etc/passwd"};
+    engine::SceneObject& o = rt->CreateObject("InHouse");
+    o.SetActive(false);
+    InHouseAd& ad = o.AddComponent<InHouseAd>();
+    for (int i = 0; i < 3; ++i) ad.Ads.push_back(Ad{nullptr, "https://store.example/" + std::to_string(i)});
+    ad.links.Reset(&configured);
+    o.SetActive(true);
+    Frames(1);
+    ad.OpenLink();
+    Seconds(3.1);
+    ASSERT_EQ(ad.CurrentIndex, 1);
+    ad.OpenLink();  // refused: not a web address
+    Seconds(3);
+    ASSERT_EQ(ad.CurrentIndex, 2);
+    ad.OpenLink();
+    unsetenv("STRIDE_OPEN_URL_LOG");
+    std::ifstream in(opened);
+    std::string all;
+    for (std::string line; std::getline(in, line);) all += line + "\n";
+    EXPECT_EQ(all, "https://configured.example/0\nhttps://store.example/2\n");
+    std::filesystem::remove(opened);
+    engine::Destroy(&o);
+    Frames(1);
 }
 
 TEST_F(Placement, TheInHouseAdWaitsWhilePausedAndStaysAwayOnTheFirstFourLevels) {
@@ -218,6 +275,40 @@ TEST_F(Placement, ConsentIsAskedBeforeAdsStartAndAnsweredOnTheTestForm) {
     EXPECT_TRUE(m.isAdsInitialize);
 }
 
+TEST_F(Placement, TheConsentFormFitsAndReadsAtEverySizeOfWindow) {
+    config.consent.required = true;
+    AdsManager& m = Make();
+    TestAdOverlay& overlay = m.sceneObject().AddComponent<TestAdOverlay>();
+    m.sceneObject().AddComponent<ConstentAds>();
+    Seconds(0.5);
+    ASSERT_TRUE(overlay.consentVisible());
+    const engine::Transform* box = overlay.acceptButton()->sceneObject().transform().parent();
+    ASSERT_TRUE(box);
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1280, 720}, Size{640, 360}, Size{720, 1280}, Size{2560, 1440}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        engine::Screen::SetSize(size.width, size.height);
+        Frames(1);
+        const engine::Rect screen{0, 0, static_cast<float>(size.width), static_cast<float>(size.height)};
+        std::vector<engine::RectTransform*> rects;
+        box->sceneObject().GetComponentsInChildren(rects);
+        ASSERT_GE(rects.size(), 5u);
+        for (const engine::RectTransform* r : rects) {
+            SCOPED_TRACE(r->sceneObject().name());
+            const engine::Rect on = r->screenRect();
+            EXPECT_TRUE(screen.Contains(on.min()) && screen.Contains(on.max()));
+        }
+        // No text smaller than 11 pixels on screen.
+        std::vector<engine::Text*> texts;
+        box->sceneObject().GetComponentsInChildren(texts);
+        const float scale = box->sceneObject().GetComponentInParent<engine::Canvas>()->scaleFactor();
+        for (const engine::Text* t : texts) EXPECT_GE(t->fontSize * scale, 11.f) << t->text;
+    }
+    engine::Screen::SetSize(engine::Screen::k_defaultWidth, engine::Screen::k_defaultHeight);
+}
+
 TEST_F(Placement, AConsentAnswerArrivingAfterItsSceneIsGoneIsDropped) {
     config.consent.required = true;
     config.consent.latency = {1, 1};
@@ -241,14 +332,14 @@ TEST_F(Placement, TheTestAdIsDrawnAndClosedByTheCloseButtonOrTheGamepad) {
     Seconds(0.9);
     EXPECT_TRUE(overlay.fullScreenVisible());
     EXPECT_EQ(overlay.bannersVisible(), 0);
-    EXPECT_EQ(overlay.fullScreenTitle(), "Pulsar  Rewarded video  rewarded-unit");
+    EXPECT_EQ(overlay.fullScreenTitle(), "Pulsar  Rewarded video");
     EXPECT_EQ(overlay.countdownText(), "Reward in 5 s");
     EXPECT_FALSE(overlay.closeButtonVisible());
     Seconds(5.1);
     EXPECT_EQ(overlay.countdownText(), "Reward earned");
     ASSERT_TRUE(overlay.closeButtonVisible());
-    // A click in the middle of the close button (0, -140 from the centre of a 1280 x 720 canvas).
-    engine::UiInput::Click({640, 360 - 140});
+    // A click in the middle of the close button (0, -160 from the centre of a 1280 x 720 canvas).
+    engine::UiInput::Click({640, 360 - 160});
     Frames(2);
     EXPECT_FALSE(overlay.fullScreenVisible());
     EXPECT_EQ(skips, 1);
