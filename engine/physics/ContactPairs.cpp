@@ -34,12 +34,19 @@ uint32_t HookOf(PairEvent kind, bool trigger) {
     return 0;
 }
 
-// The object of the collider's body, when that is another one than its own.
+// The object of the collider's body, when that is another one than its own. Kept until the hierarchy
+// changes (a parent, a component, an activation) or the collider joins another body.
 SceneObject* BodyObjectOf(Collider& self) {
+    ColliderBinding& cb = self.binding();
+    const uint64_t version = SceneObject::structureVersion() + 1;  // never 0
+    if (cb.bodyObjectVersion == version && cb.bodyObjectFor == cb.body) return cb.bodyObject;
     Rigidbody* body = self.attachedRigidbody();
     if (!body) body = self.sceneObject().GetComponentInParent<Rigidbody>();
     SceneObject* o = body ? &body->sceneObject() : nullptr;
-    return o == &self.sceneObject() ? nullptr : o;
+    cb.bodyObject = o == &self.sceneObject() ? nullptr : o;
+    cb.bodyObjectFor = cb.body;
+    cb.bodyObjectVersion = version;
+    return cb.bodyObject;
 }
 
 uint32_t HooksOf(const SceneObject& o) {
@@ -48,32 +55,40 @@ uint32_t HooksOf(const SceneObject& o) {
     return hooks & Component::k_hookContacts;
 }
 
-// Which callbacks the components of the collider's owners may still take. Kept until a component is made
-// or a callback clears a bit; a collider with no body of its own on an object with a parent has a body
-// further up to look for each time.
+// Which callbacks the components of the collider's owners may still take. Kept until a component is made,
+// the hierarchy changes, or a callback sent to them clears a bit (bits are only ever cleared, so a mask
+// kept too long only costs a callback that finds nobody).
 uint32_t ListenersOf(Collider& c) {
     ColliderBinding& cb = c.binding();
-    const uint64_t made = Component::createdCount();
-    if (cb.listenStamp == made) return cb.listenMask;
+    const uint64_t made = Component::createdCount() + 1;  // never 0
+    const uint64_t version = SceneObject::structureVersion();
+    if (cb.listenStamp == made && cb.listenVersion == version && cb.bodyObjectFor == cb.body) return cb.listenMask;
     uint32_t hooks = HooksOf(c.sceneObject());
     if (SceneObject* body = BodyObjectOf(c)) hooks |= HooksOf(*body);
     cb.listenMask = hooks;
-    const bool cacheable = c.attachedRigidbody() || !c.sceneObject().parentObject();
-    cb.listenStamp = cacheable ? made : 0;
+    cb.listenStamp = made;
+    cb.listenVersion = version;
     return hooks;
 }
 
 // Every active and enabled component of the object that takes the callback; the object may change under
-// the callbacks. Objects on their way out (their destruction under way) can be left out.
+// the callbacks. Objects on their way out (their destruction under way) can be left out. True when a
+// component that was called cleared the hook's bit (it does not override the callback).
 template <class F>
-void SendTo(SceneObject& o, bool skipDoomed, uint32_t hook, F&& call) {
-    if (skipDoomed && o.destroyQueued()) return;
+bool SendTo(SceneObject& o, bool skipDoomed, uint32_t hook, F&& call) {
+    if (skipDoomed && o.destroyQueued()) return false;
     const LifeHandle life = o.life();
+    bool cleared = false;
     for (size_t i = 1; life.alive() && i < o.components().size(); ++i) {
-        if (!o.activeInHierarchy()) return;
+        if (!o.activeInHierarchy()) return cleared;
         Component* c = o.components()[i].get();
-        if ((c->hooks() & hook) && c->isActiveAndEnabled()) call(*c);
+        if ((c->hooks() & hook) && c->isActiveAndEnabled()) {
+            const LifeHandle called = c->life();
+            call(*c);
+            cleared |= called.alive() && !(c->hooks() & hook);
+        }
     }
+    return cleared;
 }
 
 // The collider's object, and the object of its body when that is another one.
@@ -82,8 +97,11 @@ void SendToOwners(Collider& self, bool skipDoomed, uint32_t hook, F&& call) {
     SceneObject& own = self.sceneObject();
     SceneObject* bodyObject = BodyObjectOf(self);
     const LifeHandle bodyLife = bodyObject ? bodyObject->life() : LifeHandle{};
-    SendTo(own, skipDoomed, hook, call);
-    if (bodyObject && bodyLife.alive()) SendTo(*bodyObject, skipDoomed, hook, call);
+    const LifeHandle selfLife = self.life();
+    bool cleared = SendTo(own, skipDoomed, hook, call);
+    if (bodyObject && bodyLife.alive()) cleared |= SendTo(*bodyObject, skipDoomed, hook, call);
+    // Its owners are looked at again before their next callback.
+    if (cleared && selfLife.alive()) self.binding().listenStamp = 0;
 }
 
 Collision ViewOf(const PairRecord& r, bool fromA, bool exit) {
@@ -181,8 +199,6 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher) {
 
 void ContactPairs::Queue(PairEvent kind, const PairRecord& r) {
     if (!Listens(r, kind)) return;
-    // A callback may clear a bit: the owners are looked at again after this step.
-    r.a->binding().listenStamp = r.b->binding().listenStamp = 0;
     std::vector<PendingEvent>& list = kind == PairEvent::Exit ? m_exits : (kind == PairEvent::Enter ? m_enters : m_stays);
     list.push_back({kind, r.a, r.b, r});
 }
