@@ -19,6 +19,7 @@ Vector3 VelocityOf(const Collider& c) {
 
 void Mirror(PairRecord& r) {
     std::swap(r.a, r.b);
+    std::swap(r.objectA, r.objectB);
     std::swap(r.idA, r.idB);
     for (int i = 0; i < r.contactCount; ++i) r.contacts[i].normal = -r.contacts[i].normal;
     r.impulse = -r.impulse;
@@ -120,22 +121,20 @@ Collision ViewOf(const PairRecord& r, bool fromA, bool exit) {
     return c;
 }
 
-const btCollisionObject* ObjectOf(const Collider& c) {
-    if (const btCollisionObject* o = c.binding().object.get()) return o;
-    return c.binding().body->binding().body.get();
-}
-
 // Slept through the last step and the one before: Bullet did not touch its pairs in this step.
 bool Asleep(const btCollisionObject* o) {
-    if (IsBody(o)) return static_cast<const Rigidbody*>(o->getUserPointer())->binding().sleptTwice;
+    // A body's mark is kept on its Bullet object (see WriteBack), so a table of sleeping pairs is read
+    // without visiting the components.
+    if (IsBody(o)) return o->getUserIndex3() != 0;
     return !o->isActive();
 }
 
 }  // namespace
 
 bool ContactPairs::Quiet(const PairRecord& r) const {
-    return r.a->binding().changedStep != m_updates && r.b->binding().changedStep != m_updates &&
-           Asleep(ObjectOf(*r.a)) && Asleep(ObjectOf(*r.b));
+    if (AnyDropped() && (r.a->binding().changedStep == m_updates || r.b->binding().changedStep == m_updates))
+        return false;
+    return Asleep(r.objectA) && Asleep(r.objectB);
 }
 
 bool ContactPairs::Listens(const PairRecord& r, PairEvent kind) {
@@ -144,22 +143,25 @@ bool ContactPairs::Listens(const PairRecord& r, PairEvent kind) {
 
 void ContactPairs::Collect(btCollisionDispatcher& dispatcher) {
     m_found.clear();
+    const bool dropped = AnyDropped();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
         if (count == 0) continue;
+        // Its record from the last update stands (or it had none, and still touches nothing new).
+        const bool asleep = Asleep(m->getBody0()) && Asleep(m->getBody1());
+        if (asleep && !dropped) continue;
         const btManifoldPoint& first = m->getContactPoint(0);
         Collider* a = ColliderOf(m->getBody0(), first.m_index0);
         Collider* b = ColliderOf(m->getBody1(), first.m_index1);
         if (!a || !b || a == b) continue;
-        // Its record from the last update stands (or it had none, and still touches nothing new).
-        if (Asleep(m->getBody0()) && Asleep(m->getBody1()) && a->binding().changedStep != m_updates &&
-            b->binding().changedStep != m_updates)
-            continue;
+        if (asleep && a->binding().changedStep != m_updates && b->binding().changedStep != m_updates) continue;
         PairRecord r;
         r.a = a;
         r.b = b;
+        r.objectA = m->getBody0();
+        r.objectB = m->getBody1();
         r.idA = a->instanceId();
         r.idB = b->instanceId();
         r.trigger = a->binding().builtTrigger || b->binding().builtTrigger;
