@@ -70,6 +70,7 @@ struct ColliderBinding {
     bool controller = false;                     // a character controller: moves, never joins a body
     uint32_t startOverlapStamp = 0;              // query that found it overlapping the cast's start
     uint32_t changedStep = 0;                    // pair update at which Bullet last dropped its pairs
+    uint32_t pairCount = 0;                      // records of the pair table that name it
     uint32_t listenMask = 0;                     // contact hooks its owners' components may take
     uint64_t listenStamp = 0;                    // Component::createdCount() when the mask was taken, 0: none
     uint64_t listenVersion = 0;                  // SceneObject::structureVersion() then

@@ -131,6 +131,11 @@ bool Asleep(const btCollisionObject* o) {
 
 }  // namespace
 
+void ContactPairs::Counted(const PairRecord& r, int change) {
+    r.a->binding().pairCount += static_cast<uint32_t>(change);
+    r.b->binding().pairCount += static_cast<uint32_t>(change);
+}
+
 bool ContactPairs::Quiet(const PairRecord& r) const {
     if (AnyDropped() && (r.a->binding().changedStep == m_updates || r.b->binding().changedStep == m_updates))
         return false;
@@ -245,6 +250,9 @@ void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
         }
     }
     if (!ended && m_added.empty()) return;
+    for (size_t p = 0; p < m_pairs.size(); ++p)
+        if (m_gone[p]) Counted(m_pairs[p], -1);
+    for (const PairRecord& r : m_added) Counted(r, +1);
     m_merged.clear();
     size_t k = 0;
     for (size_t p = 0; p < m_pairs.size(); ++p) {
@@ -259,6 +267,7 @@ void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
 
 template <class F>
 void ContactPairs::ForPairsOf(const Collider& c, F&& f) {
+    if (c.binding().pairCount == 0) return;  // most colliders that move touch nothing
     const uint64_t id = c.instanceId();
     auto byA = std::lower_bound(m_pairs.begin(), m_pairs.end(), id,
                                 [](const PairRecord& r, uint64_t v) { return r.idA < v; });
@@ -290,6 +299,7 @@ void ContactPairs::EndPairsOf(const Collider& c) {
     if (!any) return;
     for (size_t i = 0; i < m_pairs.size();) {
         if (m_pairs[i].a == &c || m_pairs[i].b == &c) {
+            Counted(m_pairs[i], -1);
             m_ending.push_back(m_pairs[i]);
             m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(i));
         } else {

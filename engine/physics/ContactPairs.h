@@ -66,6 +66,8 @@ public:
 
 private:
     bool Quiet(const PairRecord& r) const;
+    // Keeps the colliders' pairCount as records join (+1) or leave (-1) the table.
+    static void Counted(const PairRecord& r, int change);
     // Some collider dropped its pairs before this update: only then are colliders' own marks read.
     bool AnyDropped() const { return m_droppedStep == m_updates; }
     bool Listens(const PairRecord& r, PairEvent kind);
