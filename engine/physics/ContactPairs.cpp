@@ -35,6 +35,9 @@ uint32_t HookOf(PairEvent kind, bool trigger) {
     return 0;
 }
 
+// Bumped whenever a callback cleared a hook bit of a component it was sent to.
+uint64_t g_hooksCleared = 0;
+
 // The object of the collider's body, when that is another one than its own. Kept until the hierarchy
 // changes (a parent, a component, an activation) or the collider joins another body.
 SceneObject* BodyObjectOf(Collider& self) {
@@ -103,6 +106,7 @@ void SendToOwners(Collider& self, bool skipDoomed, uint32_t hook, F&& call) {
     if (bodyObject && bodyLife.alive()) cleared |= SendTo(*bodyObject, skipDoomed, hook, call);
     // Its owners are looked at again before their next callback.
     if (cleared && selfLife.alive()) self.binding().listenStamp = 0;
+    if (cleared) ++g_hooksCleared;
 }
 
 Collision ViewOf(const PairRecord& r, bool fromA, bool exit) {
@@ -210,8 +214,18 @@ void ContactPairs::Queue(PairEvent kind, const PairRecord& r) {
     list.push_back({kind, r.a, r.b, r});
 }
 
+void ContactPairs::NoteListenEpoch() {
+    const uint64_t made = Component::createdCount(), version = SceneObject::structureVersion();
+    if (made == m_seenMade && version == m_seenVersion && g_hooksCleared == m_seenCleared && !AnyDropped()) return;
+    ++m_listenEpoch;
+    m_seenMade = made;
+    m_seenVersion = version;
+    m_seenCleared = g_hooksCleared;
+}
+
 void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
     ++m_updates;
+    NoteListenEpoch();
     Collect(dispatcher);
     m_exits.clear();
     m_enters.clear();
@@ -227,7 +241,11 @@ void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
         if (j == m_found.size() || (i < m_pairs.size() && m_pairs[i] < m_found[j])) {
             PairRecord& r = m_pairs[i];
             if (Quiet(r)) {
-                if (Listens(r, PairEvent::Stay)) {
+                if (r.listenEpoch != m_listenEpoch) {
+                    r.listens = ListenersOf(*r.a) | ListenersOf(*r.b);
+                    r.listenEpoch = m_listenEpoch;
+                }
+                if (r.listens & HookOf(PairEvent::Stay, r.trigger)) {
                     // Its velocities are those of this step (zero once asleep), as a fresh read gives.
                     r.relativeVelocity = VelocityOf(*r.b) - VelocityOf(*r.a);
                     Queue(PairEvent::Stay, r);

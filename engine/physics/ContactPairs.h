@@ -33,6 +33,8 @@ struct PairRecord {
     int contactCount = 0;
     Vector3 impulse;            // on a
     Vector3 relativeVelocity;   // b's minus a's
+    uint32_t listens = 0;       // the hooks both sides' owners take, as of listenEpoch
+    uint64_t listenEpoch = 0;   // 0: not looked at
 
     bool operator<(const PairRecord& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
     bool SameKey(const PairRecord& o) const { return idA == o.idA && idB == o.idB; }
@@ -91,6 +93,11 @@ private:
     bool m_byBStale = true;
     uint32_t m_updates = 0;
     uint32_t m_droppedStep = 0;         // the latest changedStep given to a collider
+    // What the owners of colliders listen for stands until a component is made, the hierarchy changes,
+    // a callback clears a hook or a collider drops its pairs: each of those begins a new epoch.
+    void NoteListenEpoch();
+    uint64_t m_listenEpoch = 1;
+    uint64_t m_seenMade = 0, m_seenVersion = 0, m_seenCleared = 0;
 };
 
 }  // namespace engine::detail
