@@ -200,8 +200,7 @@ void SequenceRunner::Compact() {
     std::erase_if(m_entries, [](const std::unique_ptr<detail::SequenceEntry>& e) { return !e; });
     for (auto& e : dead) {
         if (e->root) e->root.destroy();
-        e->root = {};
-        e->ownerLife = LifeHandle{};
+        *e = detail::SequenceEntry{};  // holds nothing of its last run (its owner's life handle)
         m_spare.push_back(std::move(e));
     }
     dead.clear();
