@@ -307,7 +307,10 @@ void Runtime::Destroy(Object* object) {
     if (!object) return;
     if (auto* o = dynamic_cast<SceneObject*>(object)) {
         if (o->m_destroyQueued) return;
-        std::vector<Transform*> stack{&o->transform()};
+        // Borrowed and given back with its room: a frame that destroys things does not allocate for it.
+        std::vector<Transform*> stack;
+        stack.swap(m_walkScratch);
+        stack.push_back(&o->transform());
         while (!stack.empty()) {
             Transform* t = stack.back();
             stack.pop_back();
@@ -316,6 +319,7 @@ void Runtime::Destroy(Object* object) {
             for (auto& c : so.m_components) c->m_destroyQueued = true;
             for (Transform* ch : t->children()) stack.push_back(ch);
         }
+        stack.swap(m_walkScratch);
         m_destroyQueue.push_back(o);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (dynamic_cast<Transform*>(c)) {
@@ -343,7 +347,12 @@ void Runtime::DestroyComponentNow(Component& c) {
 }
 
 void Runtime::DestroyQueued() {
+    if (m_destroyQueue.empty()) return;
+    // Borrowed and given back with their room (a callback that ends up here again gets lists of its own).
     std::vector<LifeHandle> doomed;
+    doomed.swap(m_doomedScratch);
+    std::vector<Transform*> stack;
+    stack.swap(m_walkScratch);
     while (!m_destroyQueue.empty()) {
         m_destroyScratch.clear();
         m_destroyScratch.swap(m_destroyQueue);
@@ -354,7 +363,8 @@ void Runtime::DestroyQueued() {
             Object* x = h.target();
             if (!x) continue;
             if (auto* o = dynamic_cast<SceneObject*>(x)) {
-                std::vector<Transform*> stack{&o->transform()};
+                stack.clear();
+                stack.push_back(&o->transform());
                 while (!stack.empty()) {
                     Transform* t = stack.back();
                     stack.pop_back();
@@ -385,15 +395,21 @@ void Runtime::DestroyQueued() {
             } else if (auto* c = dynamic_cast<Component*>(x)) {
                 SceneObject& owner = *c->m_object;
                 std::erase_if(owner.m_components, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+                SceneObject::StructureChanged();
             }
         }
     }
+    doomed.clear();
+    doomed.swap(m_doomedScratch);
+    stack.clear();
+    stack.swap(m_walkScratch);
 }
 
 void Runtime::DestroyObjectNow(SceneObject& o) {
     // Children first, so no child outlives its parent's transform.
     while (!o.transform().children().empty()) DestroyObjectNow(o.transform().children().back()->sceneObject());
     for (Subsystem* s : m_subsystems) s->OnObjectDestroyed(o);
+    SceneObject::StructureChanged();
     if (Transform* p = o.transform().parent()) std::erase(p->m_children, &o.transform());
     o.transform().m_parent = nullptr;
     Scene* scene = o.m_scene;
@@ -430,6 +446,7 @@ void Runtime::DestroyScene(Scene& s) {
         o->transform().m_children.clear();
     }
     s.m_objects.clear();
+    SceneObject::StructureChanged();
 }
 
 Scene& Runtime::ReplaceActiveScene(std::string name, int buildIndex) {

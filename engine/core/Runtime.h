@@ -146,6 +146,8 @@ private:
     std::vector<Component*> m_starts, m_startScratch;
     std::vector<Component*> m_batch, m_deactivateScratch;
     std::vector<Object*> m_destroyQueue, m_destroyScratch;
+    std::vector<Transform*> m_walkScratch;  // lent to Destroy and DestroyQueued
+    std::vector<LifeHandle> m_doomedScratch;
     int m_batchDepth = 0;
     bool m_listsDirty = false;
     bool m_quit = false;

@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/ScratchLists.h"
 
 #include <algorithm>
 
@@ -14,9 +15,9 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
     Adopt(std::move(owned));
     if (parent) o.transform().SetParent(parent, false);
     else {
-        std::vector<Component*> activating, deactivating;
-        o.RecomputeActive(true, activating, deactivating);
-        if (!activating.empty()) Runtime::Current().Activate(activating);
+        detail::ScratchLists lists;
+        o.RecomputeActive(true, lists.activating(), lists.deactivating());
+        if (!lists.activating().empty()) Runtime::Current().Activate(lists.activating());
     }
     return o;
 }

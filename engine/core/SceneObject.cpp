@@ -2,8 +2,37 @@
 
 #include "engine/assets/Schema.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/ScratchLists.h"
 
 namespace engine {
+
+namespace detail {
+
+namespace {
+// Pairs not lent out at the moment.
+std::vector<std::unique_ptr<ScratchLists::Pair>>& FreePairs() {
+    static std::vector<std::unique_ptr<ScratchLists::Pair>> free;
+    return free;
+}
+}  // namespace
+
+ScratchLists::ScratchLists() {
+    auto& free = FreePairs();
+    if (free.empty()) {
+        m_pair = std::make_unique<Pair>();
+        return;
+    }
+    m_pair = std::move(free.back());
+    free.pop_back();
+}
+
+ScratchLists::~ScratchLists() {
+    m_pair->activating.clear();
+    m_pair->deactivating.clear();
+    FreePairs().push_back(std::move(m_pair));
+}
+
+}  // namespace detail
 
 SceneObject::SceneObject(std::string name) {
     SetName(std::move(name));
@@ -29,9 +58,11 @@ Component& SceneObject::Attach(std::unique_ptr<Component> c) {
     ref.m_order = ref.m_class ? ref.m_class->executionOrder : 0;
     ref.m_destroyQueued = m_destroyQueued;
     m_components.push_back(std::move(c));
+    StructureChanged();
     if (m_activeInHierarchy) {
-        std::vector<Component*> one{&ref};
-        Runtime::Current().Activate(one);
+        detail::ScratchLists lists;
+        lists.activating().push_back(&ref);
+        Runtime::Current().Activate(lists.activating());
     }
     return ref;
 }
@@ -41,6 +72,7 @@ void SceneObject::RecomputeActive(bool parentActive, std::vector<Component*>& ac
     const bool now = parentActive && m_activeSelf && m_scene != nullptr;
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
+    StructureChanged();
     auto& list = now ? activating : deactivating;
     for (auto& c : m_components) list.push_back(c.get());
     for (Transform* ch : m_transform->children()) ch->sceneObject().RecomputeActive(now, activating, deactivating);
@@ -50,11 +82,11 @@ void SceneObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;
     SceneObject* p = parentObject();
-    std::vector<Component*> activating, deactivating;
-    RecomputeActive(p ? p->m_activeInHierarchy : true, activating, deactivating);
+    detail::ScratchLists lists;
+    RecomputeActive(p ? p->m_activeInHierarchy : true, lists.activating(), lists.deactivating());
     Runtime& rt = Runtime::Current();
-    if (!deactivating.empty()) rt.Deactivate(deactivating);
-    if (!activating.empty()) rt.Activate(activating);
+    if (!lists.deactivating().empty()) rt.Deactivate(lists.deactivating());
+    if (!lists.activating().empty()) rt.Activate(lists.activating());
 }
 
 }  // namespace engine

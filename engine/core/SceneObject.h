@@ -94,6 +94,11 @@ public:
 
     SceneObject* parentObject() const;
 
+    // Changes whenever what a walk up the hierarchy finds may have changed: a parent set, a component
+    // attached or removed, an object activated or deactivated. Caches of such walks compare it.
+    static uint64_t structureVersion() { return s_structureVersion; }
+    static void StructureChanged() { ++s_structureVersion; }
+
 private:
     friend class Runtime;
     friend class Scene;
@@ -109,6 +114,7 @@ private:
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;  // false until the object is placed in a scene
     bool m_destroyQueued = false;
+    static inline uint64_t s_structureVersion = 0;
 };
 
 template <class T> T* Component::GetComponent() const { return m_object->GetComponent<T>(); }

@@ -14,6 +14,7 @@
 // A stopped sequence never runs the rest of its body.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,6 +26,10 @@ using SequenceId = uint64_t;
 
 namespace detail {
 struct SequenceEntry;
+// Coroutine frames come from free lists by size (defined in SequenceRunner.cpp): a component that starts
+// the same sequence again reuses the frame its last run gave back, so a running game allocates none.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
 }
 
 class Sequence {
@@ -32,6 +37,9 @@ public:
     struct promise_type {
         detail::SequenceEntry* entry = nullptr;      // the running top-level sequence this frame belongs to
         std::coroutine_handle<> continuation;        // parent awaiting this one, if nested
+
+        static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
 
         Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

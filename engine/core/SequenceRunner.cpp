@@ -10,6 +10,55 @@
 namespace engine {
 
 namespace detail {
+
+namespace {
+
+// Frames are kept in classes of k_frameGrain bytes up to k_pooledFrames; larger ones go to the heap
+// each time. What a free list holds is given back when the thread ends.
+constexpr std::size_t k_frameGrain = 64;
+constexpr std::size_t k_pooledFrames = 4096;
+
+struct FramePool {
+    std::vector<void*> free[k_pooledFrames / k_frameGrain];
+    ~FramePool() {
+        for (auto& list : free)
+            for (void* p : list) ::operator delete(p);
+    }
+};
+
+FramePool& Frames() {
+    thread_local FramePool pool;
+    return pool;
+}
+
+std::size_t ClassOf(std::size_t size) { return (size + k_frameGrain - 1) / k_frameGrain - 1; }
+
+}  // namespace
+
+void* AllocateFrame(std::size_t size) {
+    if (size == 0 || size > k_pooledFrames) return ::operator new(size);
+    std::vector<void*>& list = Frames().free[ClassOf(size)];
+    if (list.empty()) return ::operator new((ClassOf(size) + 1) * k_frameGrain);
+    void* p = list.back();
+    list.pop_back();
+    return p;
+}
+
+void FreeFrame(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    if (size == 0 || size > k_pooledFrames) {
+        ::operator delete(frame);
+        return;
+    }
+    std::vector<void*>& list = Frames().free[ClassOf(size)];
+    // Growing the list may fail only where nothing else would work either; the frame then goes back.
+    try {
+        list.push_back(frame);
+    } catch (...) {
+        ::operator delete(frame);
+    }
+}
+
 void SuspendOn(SequenceEntry* entry, std::coroutine_handle<> leaf, WaitKind kind, double until,
                std::function<bool()>* predicate) {
     if (!entry) return;
@@ -38,7 +87,14 @@ void SequenceRunner::Clear() {
 
 SequenceId SequenceRunner::Start(Component& owner, Sequence sequence) {
     if (!sequence.valid()) return 0;
-    auto entry = std::make_unique<detail::SequenceEntry>();
+    std::unique_ptr<detail::SequenceEntry> entry;
+    if (m_spare.empty()) {
+        entry = std::make_unique<detail::SequenceEntry>();
+    } else {
+        entry = std::move(m_spare.back());
+        m_spare.pop_back();
+        *entry = detail::SequenceEntry{};
+    }
     detail::SequenceEntry* e = entry.get();
     e->id = ++m_nextId;
     e->owner = &owner;
@@ -136,12 +192,19 @@ void SequenceRunner::Compact() {
     if (!m_dirty || m_depth > 0) return;
     m_dirty = false;
     // Destroying a frame may run destructors that stop other sequences: collect first, then destroy.
+    // The entries are kept for the sequences started next.
     std::vector<std::unique_ptr<detail::SequenceEntry>> dead;
+    dead.swap(m_dead);
     for (auto& e : m_entries)
         if (e->finished || e->stopped) dead.push_back(std::move(e));
     std::erase_if(m_entries, [](const std::unique_ptr<detail::SequenceEntry>& e) { return !e; });
-    for (auto& e : dead)
+    for (auto& e : dead) {
         if (e->root) e->root.destroy();
+        *e = detail::SequenceEntry{};  // holds nothing of its last run (its owner's life handle)
+        m_spare.push_back(std::move(e));
+    }
+    dead.clear();
+    if (m_dead.empty()) m_dead.swap(dead);
 }
 
 // ---- delayed calls ----

@@ -50,6 +50,8 @@ private:
     void Compact();
 
     std::vector<std::unique_ptr<detail::SequenceEntry>> m_entries;
+    std::vector<std::unique_ptr<detail::SequenceEntry>> m_spare;  // finished, for the next to start
+    std::vector<std::unique_ptr<detail::SequenceEntry>> m_dead;   // scratch of Compact
     SequenceId m_nextId = 0;
     int m_depth = 0;
     bool m_dirty = false;

@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ScratchLists.h"
 
 #include <algorithm>
 
@@ -212,12 +213,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     MarkDirtyForce();
 
+    SceneObject::StructureChanged();
     SceneObject* p = parent ? &parent->sceneObject() : nullptr;
-    std::vector<Component*> activating, deactivating;
-    self.RecomputeActive(p ? p->m_activeInHierarchy : true, activating, deactivating);
+    detail::ScratchLists lists;
+    self.RecomputeActive(p ? p->m_activeInHierarchy : true, lists.activating(), lists.deactivating());
     if (Runtime* rt = Runtime::TryCurrent()) {
-        if (!deactivating.empty()) rt->Deactivate(deactivating);
-        if (!activating.empty()) rt->Activate(activating);
+        if (!lists.deactivating().empty()) rt->Deactivate(lists.deactivating());
+        if (!lists.activating().empty()) rt->Activate(lists.activating());
     }
 }
 

@@ -342,6 +342,7 @@ void BulletBinding::AddBody(Rigidbody& b, float dt) {
     body.setUserIndex(k_kindBody);
     bb.comLocal = Vector3::zero();
     bb.asleep = bb.sleptTwice = false;
+    body.setUserIndex3(0);
     body.setWorldTransform(BodyFrame(b));
     body.setInterpolationWorldTransform(body.getWorldTransform());
     bb.appliedKinematic = b.isKinematic;
@@ -412,6 +413,7 @@ void BulletBinding::WriteBack(std::span<Rigidbody* const> bodies) {
         const bool asleep = !body.isActive();
         bb.sleptTwice = bb.asleep && asleep;
         bb.asleep = asleep;
+        body.setUserIndex3(bb.sleptTwice ? 1 : 0);  // read by the pair table from the Bullet object
         if (!moved && (bb.appliedKinematic || !body.isActive())) continue;
         const btTransform& f = body.getWorldTransform();
         const Quaternion rot = FromBt(f.getRotation());

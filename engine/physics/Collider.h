@@ -25,6 +25,7 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+class SceneObject;
 struct PrimitiveMesh;
 
 namespace detail {
@@ -69,8 +70,13 @@ struct ColliderBinding {
     bool controller = false;                     // a character controller: moves, never joins a body
     uint32_t startOverlapStamp = 0;              // query that found it overlapping the cast's start
     uint32_t changedStep = 0;                    // pair update at which Bullet last dropped its pairs
+    uint32_t pairCount = 0;                      // records of the pair table that name it
     uint32_t listenMask = 0;                     // contact hooks its owners' components may take
-    uint64_t listenStamp = 0;                    // Component::createdCount() when the mask was taken
+    uint64_t listenStamp = 0;                    // Component::createdCount() when the mask was taken, 0: none
+    uint64_t listenVersion = 0;                  // SceneObject::structureVersion() then
+    SceneObject* bodyObject = nullptr;           // the object of its body when another than its own
+    const Rigidbody* bodyObjectFor = nullptr;    // the body it belonged to when that was looked up
+    uint64_t bodyObjectVersion = 0;              // SceneObject::structureVersion() then, 0: not looked up
 };
 }  // namespace detail
 

@@ -19,6 +19,7 @@ Vector3 VelocityOf(const Collider& c) {
 
 void Mirror(PairRecord& r) {
     std::swap(r.a, r.b);
+    std::swap(r.objectA, r.objectB);
     std::swap(r.idA, r.idB);
     for (int i = 0; i < r.contactCount; ++i) r.contacts[i].normal = -r.contacts[i].normal;
     r.impulse = -r.impulse;
@@ -34,12 +35,22 @@ uint32_t HookOf(PairEvent kind, bool trigger) {
     return 0;
 }
 
-// The object of the collider's body, when that is another one than its own.
+// Bumped whenever a callback cleared a hook bit of a component it was sent to.
+uint64_t g_hooksCleared = 0;
+
+// The object of the collider's body, when that is another one than its own. Kept until the hierarchy
+// changes (a parent, a component, an activation) or the collider joins another body.
 SceneObject* BodyObjectOf(Collider& self) {
+    ColliderBinding& cb = self.binding();
+    const uint64_t version = SceneObject::structureVersion() + 1;  // never 0
+    if (cb.bodyObjectVersion == version && cb.bodyObjectFor == cb.body) return cb.bodyObject;
     Rigidbody* body = self.attachedRigidbody();
     if (!body) body = self.sceneObject().GetComponentInParent<Rigidbody>();
     SceneObject* o = body ? &body->sceneObject() : nullptr;
-    return o == &self.sceneObject() ? nullptr : o;
+    cb.bodyObject = o == &self.sceneObject() ? nullptr : o;
+    cb.bodyObjectFor = cb.body;
+    cb.bodyObjectVersion = version;
+    return cb.bodyObject;
 }
 
 uint32_t HooksOf(const SceneObject& o) {
@@ -48,32 +59,40 @@ uint32_t HooksOf(const SceneObject& o) {
     return hooks & Component::k_hookContacts;
 }
 
-// Which callbacks the components of the collider's owners may still take. Kept until a component is made
-// or a callback clears a bit; a collider with no body of its own on an object with a parent has a body
-// further up to look for each time.
+// Which callbacks the components of the collider's owners may still take. Kept until a component is made,
+// the hierarchy changes, or a callback sent to them clears a bit (bits are only ever cleared, so a mask
+// kept too long only costs a callback that finds nobody).
 uint32_t ListenersOf(Collider& c) {
     ColliderBinding& cb = c.binding();
-    const uint64_t made = Component::createdCount();
-    if (cb.listenStamp == made) return cb.listenMask;
+    const uint64_t made = Component::createdCount() + 1;  // never 0
+    const uint64_t version = SceneObject::structureVersion();
+    if (cb.listenStamp == made && cb.listenVersion == version && cb.bodyObjectFor == cb.body) return cb.listenMask;
     uint32_t hooks = HooksOf(c.sceneObject());
     if (SceneObject* body = BodyObjectOf(c)) hooks |= HooksOf(*body);
     cb.listenMask = hooks;
-    const bool cacheable = c.attachedRigidbody() || !c.sceneObject().parentObject();
-    cb.listenStamp = cacheable ? made : 0;
+    cb.listenStamp = made;
+    cb.listenVersion = version;
     return hooks;
 }
 
 // Every active and enabled component of the object that takes the callback; the object may change under
-// the callbacks. Objects on their way out (their destruction under way) can be left out.
+// the callbacks. Objects on their way out (their destruction under way) can be left out. True when a
+// component that was called cleared the hook's bit (it does not override the callback).
 template <class F>
-void SendTo(SceneObject& o, bool skipDoomed, uint32_t hook, F&& call) {
-    if (skipDoomed && o.destroyQueued()) return;
+bool SendTo(SceneObject& o, bool skipDoomed, uint32_t hook, F&& call) {
+    if (skipDoomed && o.destroyQueued()) return false;
     const LifeHandle life = o.life();
+    bool cleared = false;
     for (size_t i = 1; life.alive() && i < o.components().size(); ++i) {
-        if (!o.activeInHierarchy()) return;
+        if (!o.activeInHierarchy()) return cleared;
         Component* c = o.components()[i].get();
-        if ((c->hooks() & hook) && c->isActiveAndEnabled()) call(*c);
+        if ((c->hooks() & hook) && c->isActiveAndEnabled()) {
+            const LifeHandle called = c->life();
+            call(*c);
+            cleared |= called.alive() && !(c->hooks() & hook);
+        }
     }
+    return cleared;
 }
 
 // The collider's object, and the object of its body when that is another one.
@@ -82,8 +101,12 @@ void SendToOwners(Collider& self, bool skipDoomed, uint32_t hook, F&& call) {
     SceneObject& own = self.sceneObject();
     SceneObject* bodyObject = BodyObjectOf(self);
     const LifeHandle bodyLife = bodyObject ? bodyObject->life() : LifeHandle{};
-    SendTo(own, skipDoomed, hook, call);
-    if (bodyObject && bodyLife.alive()) SendTo(*bodyObject, skipDoomed, hook, call);
+    const LifeHandle selfLife = self.life();
+    bool cleared = SendTo(own, skipDoomed, hook, call);
+    if (bodyObject && bodyLife.alive()) cleared |= SendTo(*bodyObject, skipDoomed, hook, call);
+    // Its owners are looked at again before their next callback.
+    if (cleared && selfLife.alive()) self.binding().listenStamp = 0;
+    if (cleared) ++g_hooksCleared;
 }
 
 Collision ViewOf(const PairRecord& r, bool fromA, bool exit) {
@@ -102,22 +125,25 @@ Collision ViewOf(const PairRecord& r, bool fromA, bool exit) {
     return c;
 }
 
-const btCollisionObject* ObjectOf(const Collider& c) {
-    if (const btCollisionObject* o = c.binding().object.get()) return o;
-    return c.binding().body->binding().body.get();
-}
-
 // Slept through the last step and the one before: Bullet did not touch its pairs in this step.
 bool Asleep(const btCollisionObject* o) {
-    if (IsBody(o)) return static_cast<const Rigidbody*>(o->getUserPointer())->binding().sleptTwice;
+    // A body's mark is kept on its Bullet object (see WriteBack), so a table of sleeping pairs is read
+    // without visiting the components.
+    if (IsBody(o)) return o->getUserIndex3() != 0;
     return !o->isActive();
 }
 
 }  // namespace
 
+void ContactPairs::Counted(const PairRecord& r, int change) {
+    r.a->binding().pairCount += static_cast<uint32_t>(change);
+    r.b->binding().pairCount += static_cast<uint32_t>(change);
+}
+
 bool ContactPairs::Quiet(const PairRecord& r) const {
-    return r.a->binding().changedStep != m_updates && r.b->binding().changedStep != m_updates &&
-           Asleep(ObjectOf(*r.a)) && Asleep(ObjectOf(*r.b));
+    if (AnyDropped() && (r.a->binding().changedStep == m_updates || r.b->binding().changedStep == m_updates))
+        return false;
+    return Asleep(r.objectA) && Asleep(r.objectB);
 }
 
 bool ContactPairs::Listens(const PairRecord& r, PairEvent kind) {
@@ -126,22 +152,25 @@ bool ContactPairs::Listens(const PairRecord& r, PairEvent kind) {
 
 void ContactPairs::Collect(btCollisionDispatcher& dispatcher) {
     m_found.clear();
+    const bool dropped = AnyDropped();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
         if (count == 0) continue;
+        // Its record from the last update stands (or it had none, and still touches nothing new).
+        const bool asleep = Asleep(m->getBody0()) && Asleep(m->getBody1());
+        if (asleep && !dropped) continue;
         const btManifoldPoint& first = m->getContactPoint(0);
         Collider* a = ColliderOf(m->getBody0(), first.m_index0);
         Collider* b = ColliderOf(m->getBody1(), first.m_index1);
         if (!a || !b || a == b) continue;
-        // Its record from the last update stands (or it had none, and still touches nothing new).
-        if (Asleep(m->getBody0()) && Asleep(m->getBody1()) && a->binding().changedStep != m_updates &&
-            b->binding().changedStep != m_updates)
-            continue;
+        if (asleep && a->binding().changedStep != m_updates && b->binding().changedStep != m_updates) continue;
         PairRecord r;
         r.a = a;
         r.b = b;
+        r.objectA = m->getBody0();
+        r.objectB = m->getBody1();
         r.idA = a->instanceId();
         r.idB = b->instanceId();
         r.trigger = a->binding().builtTrigger || b->binding().builtTrigger;
@@ -181,14 +210,22 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher) {
 
 void ContactPairs::Queue(PairEvent kind, const PairRecord& r) {
     if (!Listens(r, kind)) return;
-    // A callback may clear a bit: the owners are looked at again after this step.
-    r.a->binding().listenStamp = r.b->binding().listenStamp = 0;
     std::vector<PendingEvent>& list = kind == PairEvent::Exit ? m_exits : (kind == PairEvent::Enter ? m_enters : m_stays);
     list.push_back({kind, r.a, r.b, r});
 }
 
+void ContactPairs::NoteListenEpoch() {
+    const uint64_t made = Component::createdCount(), version = SceneObject::structureVersion();
+    if (made == m_seenMade && version == m_seenVersion && g_hooksCleared == m_seenCleared && !AnyDropped()) return;
+    ++m_listenEpoch;
+    m_seenMade = made;
+    m_seenVersion = version;
+    m_seenCleared = g_hooksCleared;
+}
+
 void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
     ++m_updates;
+    NoteListenEpoch();
     Collect(dispatcher);
     m_exits.clear();
     m_enters.clear();
@@ -204,7 +241,11 @@ void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
         if (j == m_found.size() || (i < m_pairs.size() && m_pairs[i] < m_found[j])) {
             PairRecord& r = m_pairs[i];
             if (Quiet(r)) {
-                if (Listens(r, PairEvent::Stay)) {
+                if (r.listenEpoch != m_listenEpoch) {
+                    r.listens = ListenersOf(*r.a) | ListenersOf(*r.b);
+                    r.listenEpoch = m_listenEpoch;
+                }
+                if (r.listens & HookOf(PairEvent::Stay, r.trigger)) {
                     // Its velocities are those of this step (zero once asleep), as a fresh read gives.
                     r.relativeVelocity = VelocityOf(*r.b) - VelocityOf(*r.a);
                     Queue(PairEvent::Stay, r);
@@ -227,6 +268,9 @@ void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
         }
     }
     if (!ended && m_added.empty()) return;
+    for (size_t p = 0; p < m_pairs.size(); ++p)
+        if (m_gone[p]) Counted(m_pairs[p], -1);
+    for (const PairRecord& r : m_added) Counted(r, +1);
     m_merged.clear();
     size_t k = 0;
     for (size_t p = 0; p < m_pairs.size(); ++p) {
@@ -241,6 +285,7 @@ void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
 
 template <class F>
 void ContactPairs::ForPairsOf(const Collider& c, F&& f) {
+    if (c.binding().pairCount == 0) return;  // most colliders that move touch nothing
     const uint64_t id = c.instanceId();
     auto byA = std::lower_bound(m_pairs.begin(), m_pairs.end(), id,
                                 [](const PairRecord& r, uint64_t v) { return r.idA < v; });
@@ -272,6 +317,7 @@ void ContactPairs::EndPairsOf(const Collider& c) {
     if (!any) return;
     for (size_t i = 0; i < m_pairs.size();) {
         if (m_pairs[i].a == &c || m_pairs[i].b == &c) {
+            Counted(m_pairs[i], -1);
             m_ending.push_back(m_pairs[i]);
             m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(i));
         } else {

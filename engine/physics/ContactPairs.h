@@ -16,6 +16,7 @@
 #include <vector>
 
 class btCollisionDispatcher;
+class btCollisionObject;
 
 namespace engine::detail {
 
@@ -24,11 +25,16 @@ struct PairRecord {
     uint64_t idA = 0, idB = 0;  // instance ids, idA < idB: the order of the pair table
     Collider* a = nullptr;
     Collider* b = nullptr;
+    // Their Bullet objects when the record was read: valid while neither collider dropped its pairs.
+    const btCollisionObject* objectA = nullptr;
+    const btCollisionObject* objectB = nullptr;
     bool trigger = false;
     Collision::Contact contacts[Collision::k_maxContacts];
     int contactCount = 0;
     Vector3 impulse;            // on a
     Vector3 relativeVelocity;   // b's minus a's
+    uint32_t listens = 0;       // the hooks both sides' owners take, as of listenEpoch
+    uint64_t listenEpoch = 0;   // 0: not looked at
 
     bool operator<(const PairRecord& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
     bool SameKey(const PairRecord& o) const { return idA == o.idA && idB == o.idB; }
@@ -58,10 +64,14 @@ public:
     // The collider is being destroyed: its partners hear the end now.
     void DeliverEndsOf(const Collider& c);
     // Bullet dropped the collider's contact state: its pairs are read afresh at the next update.
-    void PairsDropped(Collider& c) { c.binding().changedStep = m_updates + 1; }
+    void PairsDropped(Collider& c) { c.binding().changedStep = m_droppedStep = m_updates + 1; }
 
 private:
     bool Quiet(const PairRecord& r) const;
+    // Keeps the colliders' pairCount as records join (+1) or leave (-1) the table.
+    static void Counted(const PairRecord& r, int change);
+    // Some collider dropped its pairs before this update: only then are colliders' own marks read.
+    bool AnyDropped() const { return m_droppedStep == m_updates; }
     bool Listens(const PairRecord& r, PairEvent kind);
     void Collect(btCollisionDispatcher& dispatcher);
     void Queue(PairEvent kind, const PairRecord& r);
@@ -82,6 +92,12 @@ private:
     std::vector<uint32_t> m_byB;        // indices of m_pairs sorted by idB
     bool m_byBStale = true;
     uint32_t m_updates = 0;
+    uint32_t m_droppedStep = 0;         // the latest changedStep given to a collider
+    // What the owners of colliders listen for stands until a component is made, the hierarchy changes,
+    // a callback clears a hook or a collider drops its pairs: each of those begins a new epoch.
+    void NoteListenEpoch();
+    uint64_t m_listenEpoch = 1;
+    uint64_t m_seenMade = 0, m_seenVersion = 0, m_seenCleared = 0;
 };
 
 }  // namespace engine::detail

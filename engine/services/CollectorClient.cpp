@@ -2,6 +2,7 @@
 
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
+#include "engine/render/LazyLibrary.h"
 #include "engine/services/BoundedJson.h"
 #include "engine/services/EventLog.h"
 #include "engine/services/ServiceHub.h"
@@ -55,9 +56,52 @@ bool IsLoopbackHost(const std::string& host) {
     return parts == 4;
 }
 
+// libcurl is opened when a collector is first configured, not at start-up: a run that posts nothing (the
+// default, and every headless run) never maps it and the thirty-odd libraries it brings (TLS, Kerberos,
+// LDAP), which cost a headless run's start more than all the rest.
+struct CurlApi {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    void (*easyReset)(CURL*) = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easyStrerror)(CURLcode) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
+    bool ok = false;
+    std::string error;
+};
+
+template <class F>
+bool Bind(LazyLibrary& lib, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(lib.Find(name));
+    return fn != nullptr;
+}
+
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        static LazyLibrary lib("libcurl.so.4");
+        CurlApi a;
+        a.ok = Bind(lib, "curl_global_init", a.globalInit) && Bind(lib, "curl_easy_init", a.easyInit) &&
+               Bind(lib, "curl_easy_reset", a.easyReset) && Bind(lib, "curl_easy_setopt", a.easySetopt) &&
+               Bind(lib, "curl_easy_perform", a.easyPerform) && Bind(lib, "curl_easy_getinfo", a.easyGetinfo) &&
+               Bind(lib, "curl_easy_strerror", a.easyStrerror) && Bind(lib, "curl_easy_cleanup", a.easyCleanup) &&
+               Bind(lib, "curl_slist_append", a.slistAppend) && Bind(lib, "curl_slist_free_all", a.slistFreeAll);
+        if (!a.ok) a.error = lib.error();
+        return a;
+    }();
+    return api;
+}
+
 void CurlGlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        const CurlApi& curl = Curl();
+        if (curl.ok) curl.globalInit(CURL_GLOBAL_DEFAULT);
+        else Log::Warning("analytics collector: " + curl.error);
+    });
 }
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
@@ -242,7 +286,8 @@ void CollectorClient::OnPosted(uint64_t batch, std::size_t count, bool ok, const
 }
 
 void CollectorClient::Worker(std::shared_ptr<Shared> shared) {
-    CURL* curl = curl_easy_init();
+    const CurlApi& api = Curl();
+    CURL* curl = api.ok ? api.easyInit() : nullptr;
     while (true) {
         Job job;
         std::function<void(uint64_t, bool, std::string)> deliver;
@@ -259,33 +304,33 @@ void CollectorClient::Worker(std::shared_ptr<Shared> shared) {
         if (!curl) {
             error = "no HTTP client";
         } else {
-            curl_easy_reset(curl);
+            api.easyReset(curl);
             curl_slist* headers = nullptr;
-            headers = curl_slist_append(headers, "Content-Type: application/json");
+            headers = api.slistAppend(headers, "Content-Type: application/json");
             const std::string batchHeader = "X-Batch-Id: " + std::to_string(job.batch);
-            headers = curl_slist_append(headers, batchHeader.c_str());
-            curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, job.body.c_str());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(job.timeout * 1000));
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(job.timeout, 5.0) * 1000));
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
-            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, shared.get());
-            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+            headers = api.slistAppend(headers, batchHeader.c_str());
+            api.easySetopt(curl, CURLOPT_URL, job.url.c_str());
+            api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+            api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+            api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+            api.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+            api.easySetopt(curl, CURLOPT_POSTFIELDS, job.body.c_str());
+            api.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+            api.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(job.timeout * 1000));
+            api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(job.timeout, 5.0) * 1000));
+            api.easySetopt(curl, CURLOPT_WRITEFUNCTION, DiscardBody);
+            api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+            api.easySetopt(curl, CURLOPT_XFERINFODATA, shared.get());
+            api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION,
                              +[](void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) -> int {
                                  return static_cast<Shared*>(p)->abort.load() ? 1 : 0;
                              });
-            const CURLcode rc = curl_easy_perform(curl);
+            const CURLcode rc = api.easyPerform(curl);
             long status = 0;
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-            curl_slist_free_all(headers);
+            api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            api.slistFreeAll(headers);
             if (rc != CURLE_OK) {
-                error = curl_easy_strerror(rc);
+                error = api.easyStrerror(rc);
             } else if (status >= 200 && status < 300) {
                 ok = true;
             } else if (status >= 400 && status < 500 && status != 408 && status != 429) {
@@ -296,7 +341,7 @@ void CollectorClient::Worker(std::shared_ptr<Shared> shared) {
         }
         if (deliver) deliver(job.batch, ok, std::move(error));
     }
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) api.easyCleanup(curl);
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace engine;
 
 namespace {
@@ -221,6 +223,33 @@ TEST_F(Delayed, UnknownOrArgumentTakingOperationsAreRefused) {
     p.Invoke("NoSuchThing", 0);
     p.Invoke("Take", 0);
     EXPECT_FALSE(p.IsInvoking());
+}
+
+// Frames given back are handed out again by size, so a sequence started over and over allocates once.
+TEST(SequenceFrames, AreReusedBySizeClass) {
+    void* a = detail::AllocateFrame(200);
+    detail::FreeFrame(a, 200);
+    void* b = detail::AllocateFrame(250);  // the same class of room
+    EXPECT_EQ(a, b);
+    void* c = detail::AllocateFrame(1000);
+    EXPECT_NE(c, b);
+    std::memset(c, 0xab, 1000);
+    detail::FreeFrame(b, 250);
+    detail::FreeFrame(c, 1000);
+    void* big = detail::AllocateFrame(1 << 20);  // past the pooled sizes: the heap each time
+    std::memset(big, 0, 1 << 20);
+    detail::FreeFrame(big, 1 << 20);
+}
+
+TEST_F(Sequences, RestartedSequencesRunFromTheTopInAReusedFrame) {
+    for (int round = 0; round < 3; ++round) {
+        host.log.clear();
+        host.StartSequence(host.Parent());
+        rt.Frame(k_dt);
+        rt.Frame(k_dt);
+        EXPECT_EQ(host.log, (std::vector<std::string>{"parent begin", "child begin", "child end", "parent end"}))
+            << "round " << round;
+    }
 }
 
 }  // namespace

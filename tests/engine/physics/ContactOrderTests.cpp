@@ -98,6 +98,20 @@ TEST_F(SleepingPairs, AComponentAddedLaterHearsThem) {
     EXPECT_THAT(TakeJournal(), ElementsAre("Ground.CollisionStay(Crate)"));
 }
 
+// A pair that fell asleep with nobody listening is heard once a listener comes, on either side.
+TEST_F(SleepingPairs, ThatNobodyHeardAreHeardByAListenerAddedLater) {
+    auto& quiet = rt.CreateObject("Quiet");
+    quiet.transform().SetPosition({5, 0.6f, 0});
+    quiet.AddComponent<BoxCollider>().size = {1, 1, 1};
+    auto& quietBody = quiet.AddComponent<Rigidbody>();
+    Steps(200);
+    ASSERT_TRUE(quietBody.IsSleeping());
+    TakeJournal();
+    quiet.AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_THAT(TakeJournal(), ::testing::Contains("Quiet.CollisionStay(Ground)"));
+}
+
 TEST_F(SleepingPairs, EndWhenTheGroundMovesAwayOrLeaves) {
     ground->transform().SetPosition({0, -3, 0});  // a teleport wakes what rests on it
     Steps(1);

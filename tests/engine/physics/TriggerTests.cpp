@@ -191,4 +191,26 @@ TEST_F(Triggers, CallbacksReachTheBodysObjectForACollidersOnItsChildren) {
     EXPECT_EQ(hand.GetComponent<SphereCollider>()->attachedRigidbody(), body.GetComponent<Rigidbody>());
 }
 
+// Which objects hear a collider's callbacks is kept between steps: a listener added to the body's object
+// later, or the body's object going away and coming back, must be seen at the next step.
+TEST_F(Triggers, CallbacksReachTheBodysObjectAfterItChanges) {
+    Box(rt, "Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& body = rt.CreateObject("Body");
+    body.AddComponent<Rigidbody>().isKinematic = true;
+    auto& hand = rt.CreateObject("Hand", &body.transform());
+    hand.AddComponent<SphereCollider>();
+    Steps(2);
+    EXPECT_THAT(TakeJournal(), IsEmpty()) << "nobody listens yet";
+    body.AddComponent<Recorder>();
+    Steps(1);
+    EXPECT_THAT(TakeJournal(), ElementsAre("Body.TriggerStay(Zone)"));
+
+    body.SetActive(false);
+    Steps(2);
+    TakeJournal();
+    body.SetActive(true);
+    Steps(2);
+    EXPECT_THAT(TakeJournal(), ElementsAre("Body.TriggerEnter(Zone)", "Body.TriggerStay(Zone)"));
+}
+
 }  // namespace
