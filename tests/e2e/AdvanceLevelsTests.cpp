@@ -25,7 +25,7 @@ struct AdvanceLevel {
 
 void PrintTo(const AdvanceLevel& l, std::ostream* os) { *os << "advance-" << l.level; }
 
-constexpr AdvanceLevel k_levels[] = {{0, 85}};
+constexpr AdvanceLevel k_levels[] = {{0, 85}, {1, 109}};
 constexpr int k_levelCount = static_cast<int>(sizeof(k_levels) / sizeof(k_levels[0]));
 
 class AdvanceLevels : public ::testing::TestWithParam<AdvanceLevel> {
@@ -71,8 +71,9 @@ TEST_P(AdvanceLevels, TheRecordedRunTakesEveryCoinAndStarAndFinishesAlive) {
     ASSERT_TRUE(advance.is_object());
     ASSERT_GE(advance["levels"].size(), static_cast<std::size_t>(k_levelCount));
     EXPECT_EQ(advance["levels"][l.level]["coins"], l.coins);
-    if (l.level + 1 < static_cast<int>(advance["levels"].size()))
+    if (l.level + 1 < static_cast<int>(advance["levels"].size())) {
         EXPECT_EQ(advance["levels"][l.level + 1]["locked"], false);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Advance, AdvanceLevels, ::testing::ValuesIn(k_levels),
