@@ -25,7 +25,7 @@ struct AdvanceLevel {
 
 void PrintTo(const AdvanceLevel& l, std::ostream* os) { *os << "advance-" << l.level; }
 
-constexpr AdvanceLevel k_levels[] = {{0, 85}, {1, 109}, {2, 116}, {3, 131}, {4, 129}};
+constexpr AdvanceLevel k_levels[] = {{0, 85}, {1, 109}, {2, 116}, {3, 131}, {4, 129}, {5, 120}};
 constexpr int k_levelCount = static_cast<int>(sizeof(k_levels) / sizeof(k_levels[0]));
 
 class AdvanceLevels : public ::testing::TestWithParam<AdvanceLevel> {
