@@ -65,7 +65,7 @@ TEST(Gameplay, AnotherModesLevelStartsAtItsOwnStartPoint) {
     EXPECT_EQ(run.report["level"], 1);
     EXPECT_EQ(run.report["coins"], 0);
     EXPECT_EQ(run.report["stars"], nlohmann::json::array({false, false, false}));
-    EXPECT_NEAR(run.report["player"]["position"][2].get<double>(), 500, 0.1);
+    EXPECT_NEAR(run.report["player"]["position"][2].get<double>(), 6000, 0.1);
     RemoveUnlessFailed(run);
 }
 
