@@ -37,6 +37,11 @@ void LevelScore::Consolidate() {
     m_level->stars = std::make_shared<std::vector<bool>>(*m_stars);
     m_game->RequestSaving();
     if (m_level->LevelNumber == 4 && m_game->CurrentMode == TUTORIAL) m_game->RequestUnlockMode(m_game->CurrentMode + 1);
+    // The later modes open in turn: without this a player could never reach ADVANCE or the endless runs.
+    const auto& levels = m_game->Currentlevels();
+    const bool lastOfMode = !levels.empty() && m_level == &levels.back();
+    if (lastOfMode && (m_game->CurrentMode == STARTER || m_game->CurrentMode == ADVANCE))
+        m_game->RequestUnlockMode(m_game->CurrentMode + 1);
 }
 
 void LevelScore::Start() {

@@ -79,19 +79,27 @@ TEST_F(LevelScoreTest, AStarCollectedInARunIsTheLevelsAtOnceAndStaysCollectedNex
     EXPECT_FALSE(Level(TUTORIAL, 2).stars->at(0));
 }
 
-TEST_F(LevelScoreTest, ConsolidatingTutorialLevelFourOpensStarter) {
-    MakeGame();
+TEST_F(LevelScoreTest, ConsolidatingTutorialLevelFourAndTheLastLevelsOfTheLaterModesOpenTheNextMode) {
+    // Six levels a mode, so that the tutorial's level 4 is not its last.
+    MakeGame(6);
     struct Case {
         Modes mode;
         int level;
-        bool opensStarter;
+        Modes opens;  // the mode the case must open; TUTORIAL for none
     };
-    for (const Case c : {Case{TUTORIAL, 3, false}, Case{STARTER, 4, false}, Case{TUTORIAL, 4, true}}) {
+    for (const Case c : {Case{TUTORIAL, 3, TUTORIAL}, Case{STARTER, 4, TUTORIAL}, Case{TUTORIAL, 5, TUTORIAL},
+                         Case{INFINITE_RUNNER, 5, TUTORIAL}, Case{TUTORIAL, 4, STARTER}, Case{STARTER, 5, ADVANCE},
+                         Case{ADVANCE, 5, INFINITE_RUNNER}}) {
         SCOPED_TRACE(ModeText(c.mode) + " " + std::to_string(c.level));
+        for (int m = STARTER; m <= INFINITE_RUNNER; ++m) {
+            GameData locked = GameData::Create(ModeText(m));
+            locked.isThisModeLocked = true;
+            saver->Save(locked, m);
+        }
         Choose(c.mode, c.level);
         Run(c.mode, c.level, 2, 1);
         score->Consolidate();
-        EXPECT_EQ(!saver->Load(STARTER)->isThisModeLocked, c.opensStarter);
+        for (Modes m : {STARTER, ADVANCE, INFINITE_RUNNER}) EXPECT_EQ(!saver->Load(m)->isThisModeLocked, m == c.opens) << ModeText(m);
     }
 }
 
