@@ -80,7 +80,7 @@ TEST_P(StarterLevels, TheRecordedRunTakesEveryCoinAndStarAndFinishesAlive) {
 
 INSTANTIATE_TEST_SUITE_P(Starter, StarterLevels, ::testing::Values(StarterLevel{0, 107}, StarterLevel{1, 119},
                                            StarterLevel{2, 122}, StarterLevel{3, 107},
-                                           StarterLevel{4, 110}),
+                                           StarterLevel{4, 110}, StarterLevel{5, 138}),
                          [](const ::testing::TestParamInfo<StarterLevel>& info) {
                              return "Level" + std::to_string(info.param.level);
                          });
