@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 const std::string k_assets = STRIDE_DEFAULT_ASSET_DIR;
+constexpr std::size_t k_levels = 6;
 
 struct StarterLevel {
     int level;
@@ -71,9 +72,10 @@ TEST_P(StarterLevels, TheRecordedRunTakesEveryCoinAndStarAndFinishesAlive) {
     // The finish is saved in the STARTER slot: the level's bests, and the next level open.
     const json slot = Slot(1);
     ASSERT_TRUE(slot.is_object());
-    ASSERT_GT(slot["levels"].size(), static_cast<std::size_t>(l.level));
+    ASSERT_EQ(slot["levels"].size(), k_levels);
     EXPECT_EQ(slot["levels"][l.level]["coins"], l.coins);
-    if (static_cast<std::size_t>(l.level) + 1 < slot["levels"].size()) {
+    EXPECT_EQ(slot["levels"][l.level]["stars"], json::array({true, true, true}));
+    if (static_cast<std::size_t>(l.level) + 1 < k_levels) {
         EXPECT_EQ(slot["levels"][l.level + 1]["locked"], false);
     }
 }
