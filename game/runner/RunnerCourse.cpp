@@ -173,7 +173,12 @@ void RunnerCourse::Update() {
 void RunnerCourse::TrackDistance(float playerZ) {
     const float d = playerZ - m_originZ;
     if (!(d > m_distance)) return;
+    const bool opens = unlockNextAt > 0 && m_distance < unlockNextAt && d >= unlockNextAt;
     m_distance = d;
+    if (opens && m_game && m_game->IsNextLevellocked()) {
+        m_game->UnlockNextLevel();
+        engine::Log::Info("Endless course: " + std::to_string(static_cast<int>(unlockNextAt)) + " reached; the next level is open");
+    }
     if (m_distance <= m_best) return;
     m_best = m_distance;
     if (m_game && m_level) RecordBestDistance(*m_level, m_best);
@@ -274,4 +279,5 @@ void RunnerCourse::Describe(engine::Schema<RunnerCourse>& s) {
     s.Field("maxDrop", &RunnerCourse::maxDrop);
     s.Field("minHeight", &RunnerCourse::minHeight);
     s.Field("maxHeight", &RunnerCourse::maxHeight);
+    s.Field("unlockNextAt", &RunnerCourse::unlockNextAt);
 }

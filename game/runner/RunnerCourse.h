@@ -10,7 +10,8 @@
 // (the best completion time of other levels) holds minus the best distance; 0 or a positive value means
 // no distance yet. Kept negative, the score's best-time rule never replaces it, and the save forms
 // carry it as any time. It is written into the record as soon as it grows, and reaches the slot with
-// the next save: the one at the end of the run (game over), or any later one.
+// the next save: the one at the end of the run (game over), or any later one. An endless level cannot
+// be finished, so reaching `unlockNextAt` is what opens the next level of the mode.
 
 #include "game/runner/RunnerGenerator.h"
 
@@ -53,6 +54,7 @@ public:
     float maxDrop = 3;
     float minHeight = -6;
     float maxHeight = 8;
+    float unlockNextAt = 0;                            // distance that opens the mode's next level; 0: none
 
     static constexpr int k_maxPlaced = 64;
 
