@@ -29,8 +29,11 @@ using KESTRELBAY::StrideKit::PlayerStats;
 
 namespace {
 
-// Where pooled chunks wait, out of sight and out of reach.
-const engine::Vector3 k_storedAt{0, -500, 0};
+// Where pooled chunks wait, out of sight and out of reach, each on a spot of its own so that none
+// touches another. They stay active while they wait: switching a chunk on and off would add and remove
+// its colliders and components every time, which costs far more than moving it.
+constexpr float k_storedDepth = -500;
+constexpr float k_storedSpacing = 60;
 // The kill zone is moved when the player has gone this far from where it was put.
 constexpr float k_killZoneStep = 10;
 // A rest chunk counts as reached this far past its entry.
@@ -135,7 +138,8 @@ int RunnerCourse::MakeInstance(int kind) {
     if (!rt || !prefab) return -1;
     engine::Scene& scene = rt->activeScene();
     const std::size_t before = scene.objectCount();
-    engine::SceneObject* object = engine::Instantiate(*prefab, k_storedAt, engine::Quaternion::identity(), &transform());
+    const engine::Vector3 stored = StoredAt(static_cast<int>(m_slots.size()));
+    engine::SceneObject* object = engine::Instantiate(*prefab, stored, engine::Quaternion::identity(), &transform());
     if (!object) return -1;
     RunnerChunk* chunk = object->GetComponent<RunnerChunk>();
     if (chunk) {
@@ -148,7 +152,6 @@ int RunnerCourse::MakeInstance(int kind) {
                 });
             }
     }
-    object->SetActive(false);
     Slot slot;
     slot.object.Reset(object);
     slot.chunk.Reset(chunk);
@@ -157,6 +160,11 @@ int RunnerCourse::MakeInstance(int kind) {
     const int index = static_cast<int>(m_slots.size()) - 1;
     m_free[static_cast<std::size_t>(kind)].push_back(index);
     return index;
+}
+
+engine::Vector3 RunnerCourse::StoredAt(int slot) const {
+    const engine::Vector3 at = transform().position();
+    return {at.x + k_storedSpacing * static_cast<float>(slot + 1), k_storedDepth, at.z};
 }
 
 void RunnerCourse::Update() {
@@ -205,7 +213,6 @@ void RunnerCourse::PlaceNext() {
     if (!object) return;
     object->transform().SetPosition({transform().position().x, p.y, p.z});
     if (RunnerChunk* chunk = slot.chunk.get()) chunk->RestoreCollectables();
-    object->SetActive(true);
     const RunnerChunkSpec& spec = m_generator.chunks()[static_cast<std::size_t>(p.chunk)];
     Placed& placed = m_placed[static_cast<std::size_t>((m_head + m_count) % k_maxPlaced)];
     placed.slot = slotIndex;
@@ -225,10 +232,7 @@ void RunnerCourse::RecycleBehind(float playerZ) {
         const Placed& oldest = m_placed[static_cast<std::size_t>(m_head)];
         if (!(oldest.end + behindDistance < playerZ) || oldest.end > m_checkpointZ) break;
         Slot& slot = m_slots[static_cast<std::size_t>(oldest.slot)];
-        if (engine::SceneObject* object = slot.object.get()) {
-            object->SetActive(false);
-            object->transform().SetPosition(k_storedAt);
-        }
+        if (engine::SceneObject* object = slot.object.get()) object->transform().SetPosition(StoredAt(oldest.slot));
         m_free[static_cast<std::size_t>(slot.kind)].push_back(oldest.slot);
         m_head = (m_head + 1) % k_maxPlaced;
         --m_count;

@@ -2,7 +2,8 @@
 // The endless course of an INFINITE_RUNNER level, on the level's root: after the level's authored
 // stretch it lays chunks (prefabs with a RunnerChunk) ahead of the player as the generator draws them
 // from the seed, and takes back those far behind. The chunks come from a pool made when the level
-// starts, so a frame of play makes and destroys nothing. A kill zone follows below the course; passing
+// starts (and grown, once, when a stretch asks for more of one chunk than it holds), so a frame of play
+// makes and destroys nothing. A kill zone follows below the course; passing
 // the entry of a rest chunk moves the respawn point there.
 //
 // Distance is counted along the course from the level's start point to the furthest point reached.
@@ -45,7 +46,7 @@ public:
     float killZoneDepth = 12;                          // below the lowest chunk in play
     float aheadDistance = 90;                          // chunks are laid this far ahead of the player
     float behindDistance = 30;                         // and taken back this far behind
-    int poolSize = 3;                                  // instances made of each chunk at the start
+    int poolSize = 2;                                  // instances made of each chunk at the start (more when needed)
     float rampDistance = 1500;
     int checkpointEvery = 6;
     float reachMargin = 0.8f;
@@ -96,6 +97,7 @@ private:
 
     void BuildLibrary();
     int MakeInstance(int kind);
+    engine::Vector3 StoredAt(int slot) const;
     void Advance(float playerZ);
     void PlaceNext();
     void RecycleBehind(float playerZ);
