@@ -25,8 +25,6 @@ constexpr float k_upFacing = 1e-3f;
 // Surfaces at the slope limit, give or take float noise, count as too steep.
 constexpr float k_limitTolerance = 0.01f;  // degrees
 constexpr float k_stepTolerance = 1e-3f;
-// A contact whose normal is this close to square with the motion does not stand in its way.
-constexpr float k_grazing = 0.05f;
 
 struct Surface {
     Vector3 normal;
@@ -142,15 +140,9 @@ struct Mover {
                 p += remaining;
                 return;
             }
-            const Vector3 n = hit.normal;
-            if (-Vector3::Dot(dir, n) < k_grazing) {
-                // A wall it touches and falls along (Bullet reports it at distance 0): off it by the gap, and down
-                // again, or it would hang there in the air.
-                p += n * k_gap;
-                continue;
-            }
             const float travel = Travel(hit, dir, length);
             p += dir * travel;
+            const Vector3 n = hit.normal;
             if (n.y > k_upFacing) flags |= Below;
             // A walkable contact stands; a steep one may still be the edge of something walkable.
             const Surface surface = Walkable(n) ? Surface{n, hit.point.y} : Probe(hit);

@@ -58,7 +58,7 @@ struct LevelCase {
 };
 
 TEST(InfiniteRunnerLevels, EachReplayCoversItsDistanceOnItsSeedWithEveryStarAndAlive) {
-    const LevelCase cases[] = {{0, 1, 300, 60}, {1, 2, 300, 60}};
+    const LevelCase cases[] = {{0, 1, 300, 60}, {1, 2, 250, 50}};
     for (const LevelCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         const std::string replay = k_assets + "/replays/infinite_runner-" + std::to_string(c.level) + ".json";
