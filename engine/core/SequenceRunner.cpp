@@ -136,12 +136,17 @@ void SequenceRunner::Compact() {
     if (!m_dirty || m_depth > 0) return;
     m_dirty = false;
     // Destroying a frame may run destructors that stop other sequences: collect first, then destroy.
+    // The list is taken out of the member while in use (a nested compact gets an empty one of its own)
+    // and put back after, so that a frame where a sequence ends allocates nothing.
     std::vector<std::unique_ptr<detail::SequenceEntry>> dead;
+    dead.swap(m_dead);
     for (auto& e : m_entries)
         if (e->finished || e->stopped) dead.push_back(std::move(e));
     std::erase_if(m_entries, [](const std::unique_ptr<detail::SequenceEntry>& e) { return !e; });
     for (auto& e : dead)
         if (e->root) e->root.destroy();
+    dead.clear();
+    if (dead.capacity() > m_dead.capacity()) m_dead.swap(dead);
 }
 
 // ---- delayed calls ----

@@ -50,6 +50,7 @@ private:
     void Compact();
 
     std::vector<std::unique_ptr<detail::SequenceEntry>> m_entries;
+    std::vector<std::unique_ptr<detail::SequenceEntry>> m_dead;  // Compact's list, kept for its room
     SequenceId m_nextId = 0;
     int m_depth = 0;
     bool m_dirty = false;

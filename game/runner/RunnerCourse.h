@@ -46,7 +46,7 @@ public:
     float killZoneDepth = 12;                          // below the lowest chunk in play
     float aheadDistance = 90;                          // chunks are laid this far ahead of the player
     float behindDistance = 30;                         // and taken back this far behind
-    int poolSize = 2;                                  // instances made of each chunk at the start (more when needed)
+    int poolSize = 3;                                  // instances made of each chunk at the start (more when needed)
     float rampDistance = 1500;
     int checkpointEvery = 6;
     float reachMargin = 0.8f;

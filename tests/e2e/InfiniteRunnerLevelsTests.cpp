@@ -58,7 +58,7 @@ struct LevelCase {
 };
 
 TEST(InfiniteRunnerLevels, EachReplayCoversItsDistanceOnItsSeedWithEveryStarAndAlive) {
-    const LevelCase cases[] = {{0, 1, 300, 60}, {1, 2, 250, 50}};
+    const LevelCase cases[] = {{0, 1, 300, 60}, {1, 2, 300, 60}};
     for (const LevelCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         const std::string replay = k_assets + "/replays/infinite_runner-" + std::to_string(c.level) + ".json";
@@ -84,8 +84,8 @@ TEST(InfiniteRunnerLevels, EachReplayCoversItsDistanceOnItsSeedWithEveryStarAndA
     }
 }
 
-// Walking on without jumping after the replay ends, the player falls until the retries are gone: game
-// over saves the slot, whose level record then holds the best distance (as minus the distance in the
+// Turning back after the replay ends, the player runs off where the chunks behind were taken back, and
+// again from each respawn, until the retries are gone: game over saves the slot, whose level record then holds the best distance (as minus the distance in the
 // record's time), and the next run starts from it, a best the short run does not beat.
 TEST(InfiniteRunnerLevels, GameOverKeepsTheBestDistanceForTheNextRun) {
     const fs::path dir = fs::temp_directory_path() / ("stride_e2e_runner_best-" + std::to_string(::getpid()));
@@ -98,7 +98,7 @@ TEST(InfiniteRunnerLevels, GameOverKeepsTheBestDistanceForTheNextRun) {
         replay = nlohmann::json::parse(in, nullptr, false);
     }
     ASSERT_TRUE(replay.is_object());
-    replay["steps"].push_back({{"frames", 4000}, {"Movement", {1, 0}}});
+    replay["steps"].push_back({{"frames", 4000}, {"Movement", {-1, 0}}});
     const fs::path longRun = dir / "long.json";
     std::ofstream(longRun) << replay.dump();
     nlohmann::json walk = {{"version", 1}, {"fixed_dt", 1.0 / 60}, {"steps", nlohmann::json::array()}};
