@@ -10,6 +10,7 @@
 #include "game/ghost/GhostFile.h"
 #include "game/ghost/GhostRace.h"
 #include "game/player/Player.h"
+#include "game/runner/RunnerCourse.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -257,6 +258,16 @@ void AddReportFields(nlohmann::ordered_json& report, engine::Runtime& runtime) {
         report["coins"] = nullptr;
         report["stars"] = nullptr;
         report["time"] = nullptr;
+    }
+    if (const RunnerCourse* course = RunnerCourse::active()) {
+        nlohmann::ordered_json runner;
+        runner["seed"] = course->courseSeed();
+        runner["distance"] = course->distance();
+        runner["best_distance"] = course->bestDistance();
+        runner["chunks_placed"] = course->placedCount();
+        runner["chunks_in_play"] = course->liveCount();
+        runner["chunk_instances"] = course->instanceCount();
+        report["runner"] = std::move(runner);
     }
     Player* player = FindPlayer(runtime);
     if (!player) {

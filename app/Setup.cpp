@@ -9,6 +9,7 @@
 #include "engine/math/Random.h"
 #include "engine/services/ServiceHub.h"
 #include "engine/ui/Font.h"
+#include "game/runner/RunnerCourse.h"
 
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,7 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
                                   tool ? engine::Preferences::LoadMode::ReadOnly : engine::Preferences::LoadMode::Normal);
     if (options.seed) engine::Random::Global().Seed(*options.seed);
     engine::ServiceHub::SetSeedOverride(options.seed);
+    RunnerCourse::SetSeedOverride(options.seed);
 
     engine::RuntimeOptions ro;
     if (!options.assetDir.empty()) ro.assetRoot = fs::absolute(options.assetDir);

@@ -243,22 +243,16 @@ std::vector<Course> Courses(const fs::path& assets) {
         Course c;
         c.name = p.stem().string();
         c.replay = p;
-        // "<mode>-<level>" (or "gameplay-<mode>-<level>") plays a level of the gameplay scene; any other
+        // "gameplay-<mode>-<level>" and "<mode>-<level>" play a level of the gameplay scene; any other
         // name is its scene's, up to a first dash ("sandbox-zones" plays in the sandbox).
         const std::string stem = c.name;
         const size_t dash = stem.rfind('-');
-        static const char* const k_modes[] = {"tutorial-", "starter-", "advance-", "infinite_runner-"};
-        bool modeLevel = false;
-        for (const char* m : k_modes) modeLevel = modeLevel || (stem.rfind(m, 0) == 0 && dash + 1 == std::strlen(m));
-        if (modeLevel) {
+        const size_t from = stem.rfind("gameplay-", 0) == 0 ? 9 : 0;
+        std::string mode = dash != std::string::npos && dash > from ? stem.substr(from, dash - from) : std::string();
+        std::transform(mode.begin(), mode.end(), mode.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        if (ModeFromText(mode)) {
             c.scene = "gameplay";
-            c.mode = stem.substr(0, dash);
-            std::transform(c.mode.begin(), c.mode.end(), c.mode.begin(), [](unsigned char ch) { return std::toupper(ch); });
-            c.level = std::atoi(stem.c_str() + dash + 1);
-        } else if (stem.rfind("gameplay-", 0) == 0 && dash > 9) {
-            c.scene = "gameplay";
-            c.mode = stem.substr(9, dash - 9);
-            std::transform(c.mode.begin(), c.mode.end(), c.mode.begin(), [](unsigned char ch) { return std::toupper(ch); });
+            c.mode = mode;
             c.level = std::atoi(stem.c_str() + dash + 1);
         } else {
             c.scene = stem.substr(0, stem.find('-'));

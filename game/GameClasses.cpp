@@ -117,6 +117,8 @@
 #include "game/presentation/PlayerLevelPause.h"
 #include "game/presentation/PlayerParticles.h"
 #include "game/presentation/PlayerSpinTrail.h"
+#include "game/runner/RunnerChunk.h"
+#include "game/runner/RunnerCourse.h"
 #include "game/setpieces/AnimationScenarist.h"
 #include "game/setpieces/BriskRotator.h"
 #include "game/setpieces/DeleteChild.h"
@@ -203,6 +205,8 @@ void RegisterGameClasses() {
     r.RegisterComponent<LevelReference>("LevelReference");
     r.RegisterComponent<LevelScore>("LevelScore");
     r.RegisterComponent<LevelStarter>("LevelStarter");
+    r.RegisterComponent<RunnerChunk>("RunnerChunk");
+    r.RegisterComponent<RunnerCourse>("RunnerCourse");
     r.RegisterComponent<Fader>("Fader");
     r.RegisterComponent<GameController>("GameController");
     r.RegisterComponent<GameLoader>("GameLoader");

@@ -195,7 +195,19 @@ void Collectable::Vanish() {
     m_elapsedLifeTime = 0;
     if (display) display->SetActive(false);
     if (m_collider) m_collider->SetEnabled(false);
-    Invoke("DestroyObj", k_destroyDelay);
+    if (!m_pooled) Invoke("DestroyObj", k_destroyDelay);
+}
+
+void Collectable::Restore() {
+    StopAllSequences();
+    CancelInvoke("DestroyObj");
+    m_vanished = false;
+    m_ghosting = true;
+    m_elapsedGhostingTime = 0;
+    m_elapsedLifeTime = 0;
+    InitializeDisplay();
+    if (m_collider) m_collider->SetEnabled(true);
+    InitializeVelocity();
 }
 
 void Collectable::DestroyObj() { engine::Destroy(&sceneObject()); }

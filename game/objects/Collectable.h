@@ -71,8 +71,13 @@ public:
     virtual engine::Sequence QuickShowRoutine();
     // Nothing while vanished or ghosting.
     virtual void Collect(Player& player);
-    // Hides it, stops it colliding and destroys its object 1 s later; once only.
+    // Hides it, stops it colliding and destroys its object 1 s later (a pooled one is kept); once only.
     virtual void Vanish();
+    // A pooled collectable belongs to something that reuses it (a piece of the endless course): it is
+    // kept when it vanishes, and Restore brings it back as it was made.
+    void SetPooled(bool pooled) { m_pooled = pooled; }
+    bool pooled() const { return m_pooled; }
+    virtual void Restore();
     virtual void HandleGhosting();
     virtual void HandleLifeTime();
     virtual void HandleMovement();
@@ -94,6 +99,7 @@ protected:
     engine::Ref<engine::AudioSource> m_audio;
     bool m_vanished = false;
     bool m_ghosting = true;
+    bool m_pooled = false;
     float m_elapsedLifeTime = 0;
     float m_elapsedGhostingTime = 0;
     engine::Vector3 m_velocity;

@@ -8,6 +8,7 @@
 #include "game/flow/LevelScore.h"
 #include "game/misc/Health.h"
 #include "game/player/Player.h"
+#include "game/runner/RunnerCourse.h"
 #include "game/ui/NumberFormat.h"
 #include "game/ui/UIPulse.h"
 
@@ -16,6 +17,8 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+
+#include <cstdio>
 
 namespace KESTRELBAY::StrideKit {
 
@@ -77,6 +80,23 @@ void HUD::UpdateTimer() {
     if (engine::Text* t = timer.get()) t->text = GameLevel::FormattedTime(m_score ? m_score->time() : 0.f);
 }
 
+void HUD::UpdateDistance() {
+    const RunnerCourse* course = RunnerCourse::active();
+    if (engine::SceneObject* panel = distancePanel.get())
+        if (panel->activeSelf() != (course != nullptr)) panel->SetActive(course != nullptr);
+    if (!course) return;
+    // Short enough for the string's own buffer: no allocation ten times a second.
+    char text[16];
+    if (engine::Text* t = distance.get()) {
+        std::snprintf(text, sizeof text, "%d m", static_cast<int>(course->distance()));
+        if (t->text != text) t->text = text;
+    }
+    if (engine::Text* t = bestDistance.get()) {
+        std::snprintf(text, sizeof text, "BEST %d m", static_cast<int>(course->bestDistance()));
+        if (t->text != text) t->text = text;
+    }
+}
+
 void HUD::Refresh() {
     LevelScore* score = m_score.get();
     UpdateCoins(score ? score->coins() : 0);
@@ -100,6 +120,7 @@ void HUD::Update() {
     timerStep += engine::Time::deltaTime();
     if (timerStep >= timerRefreshRate) {
         UpdateTimer();
+        UpdateDistance();
         UpdateSaveError();
         timerStep = 0.f;
     }
@@ -118,6 +139,9 @@ void HUD::Describe(engine::Schema<HUD>& s) {
     s.Field("timer", &HUD::timer);
     s.Field("starsImages", &HUD::starsImages);
     s.Field("saveError", &HUD::saveError);
+    s.Field("distancePanel", &HUD::distancePanel);
+    s.Field("distance", &HUD::distance);
+    s.Field("bestDistance", &HUD::bestDistance);
     s.Operation("Refresh", &HUD::Refresh);
 }
 

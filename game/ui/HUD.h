@@ -7,6 +7,7 @@
 #include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
 #include <string>
@@ -39,6 +40,10 @@ public:
     std::vector<engine::Ref<engine::Image>> starsImages;
     std::vector<engine::Ref<UIPulse>> starsAnimations = std::vector<engine::Ref<UIPulse>>(3);
     engine::Ref<engine::Text> saveError;  // where a failed save is reported; optional
+    // The endless course's distance and best distance, shown only while one is being run.
+    engine::Ref<engine::SceneObject> distancePanel;
+    engine::Ref<engine::Text> distance;
+    engine::Ref<engine::Text> bestDistance;
     float timerStep = 0.f;
     static constexpr float timerRefreshRate = 0.1f;
 
@@ -49,6 +54,7 @@ public:
     virtual void UpdateHealth();
     virtual void UpdateStars(const std::vector<bool>& value);
     virtual void UpdateTimer();
+    virtual void UpdateDistance();
     virtual void Refresh();
 
 protected:
