@@ -1,11 +1,11 @@
 #include "engine/input/InputRecorder.h"
 
 #include "engine/core/FileIO.h"
+#include "engine/core/FloatChars.h"
 #include "engine/input/InputSystem.h"
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 
 namespace engine {
@@ -16,13 +16,13 @@ namespace {
 void AppendNumber(std::string& out, float v) {
     if (!std::isfinite(v)) v = 0.f;  // JSON has no NaN or infinity
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [end, ec] = FloatToChars(buffer, buffer + sizeof buffer, v);
     out.append(buffer, ec == std::errc() ? end : buffer);
 }
 
 void AppendNumber(std::string& out, double v) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [end, ec] = FloatToChars(buffer, buffer + sizeof buffer, v);
     out.append(buffer, ec == std::errc() ? end : buffer);
 }
 
