@@ -73,9 +73,13 @@ void SyncFolder(const fs::path& target) {
 
 // A rename that never replaces `to`: returns 0 or an errno value (EEXIST when `to` exists).
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
+#else
+    int err = 0;  // a C library without the call (the browser build's)
+#endif
     // Filesystems without no-replace renames: a hard link refuses an existing name just the same.
     if (::link(from.c_str(), to.c_str()) == 0) {
         if (::unlink(from.c_str()) == 0) return 0;

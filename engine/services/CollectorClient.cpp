@@ -6,7 +6,10 @@
 #include "engine/services/EventLog.h"
 #include "engine/services/ServiceHub.h"
 
+// The browser build has no libcurl (nor threads): its collector stays off until it posts through the page.
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -55,12 +58,14 @@ bool IsLoopbackHost(const std::string& host) {
     return parts == 4;
 }
 
+#ifndef __EMSCRIPTEN__
 void CurlGlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+#endif
 
 }  // namespace
 
@@ -107,12 +112,17 @@ CollectorClient::CollectorClient(ServiceHub& hub, const CollectorConfig& config,
         Log::Error("analytics collector disabled: " + why);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    Log::Error("analytics collector disabled: this build cannot post to it yet");
+    return;
+#else
     m_active = true;
     LoadQueue();
     CurlGlobalInit();
     m_shared = std::make_shared<Shared>();
     m_shared->queue = &hub.queue();
     m_thread = std::thread(Worker, m_shared);
+#endif
 }
 
 CollectorClient::~CollectorClient() {
@@ -241,6 +251,9 @@ void CollectorClient::OnPosted(uint64_t batch, std::size_t count, bool ok, const
                      "); retrying in " + std::to_string(m_backoff) + " s");
 }
 
+#ifdef __EMSCRIPTEN__
+void CollectorClient::Worker(std::shared_ptr<Shared>) {}
+#else
 void CollectorClient::Worker(std::shared_ptr<Shared> shared) {
     CURL* curl = curl_easy_init();
     while (true) {
@@ -298,5 +311,6 @@ void CollectorClient::Worker(std::shared_ptr<Shared> shared) {
     }
     if (curl) curl_easy_cleanup(curl);
 }
+#endif
 
 }  // namespace engine
