@@ -86,10 +86,12 @@ set(web_common_link -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sMIN_WEBG
 # The page. The UI fonts are packaged at the path the desktop reads them from.
 set_target_properties(stride PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 target_link_options(stride PRIVATE ${web_common_link} -sMINIFY_HTML=0
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-arguments.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
-set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/sdl-library-functions.txt")
+set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/sdl-library-functions.txt"
+             "${CMAKE_SOURCE_DIR}/web/page-arguments.js")
 
 # The same program for node: the host's files as they are (NODERAWFS), the exit code of main.
 get_target_property(web_app_sources stride SOURCES)
