@@ -8,10 +8,18 @@
 // Headless runs use a fixed frame time, so the same input gives the same run, and open no window.
 // With --screenshot a headless run renders once, offscreen, after its last frame: the picture shows the
 // final state and the frames themselves cost no rendering.
+//
+// A run stops with exit status 1 when a scene it loads has errors (the messages `stride validate`
+// gives), and when the last save of the run did not reach storage (the report says why in
+// "save_error"). SIGINT and SIGTERM end it at the next frame, or at the next object of a scene being
+// built; it then exits with 128 + the signal's number and writes no save of its own.
 
 #include "app/Options.h"
 #include "app/RunExtras.h"
 #include "app/Setup.h"
+#include "game/flow/GameLoader.h"
+#include "game/flow/MobileRig.h"
+#include "game/ui/UISettings.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/FileIO.h"
@@ -20,10 +28,12 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UiInput.h"
+#include "game/flow/GameSaver.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -45,8 +55,15 @@ constexpr double k_pacedFrameTime = 1.0 / 60.0;
 // How long a paused (unfocused) game sleeps in the event queue per turn.
 constexpr double k_pausedWait = 0.1;
 
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int signal) { engine::Application::RequestStop(signal); }
+
+// Says that the run stops for the scene errors (already in the log, as the validator words them).
+// False when there were none.
+bool StopForErrors(const std::vector<engine::AssetError>& errors, const std::string& what) {
+    if (errors.empty()) return false;
+    std::cerr << "stride: " << what << " has errors; stopping (see stride validate)\n";
+    return true;
+}
 
 bool WriteReport(const Options& o, engine::Runtime& rt, uint64_t frames, double wall) {
     nlohmann::ordered_json r;
@@ -55,6 +72,8 @@ bool WriteReport(const Options& o, engine::Runtime& rt, uint64_t frames, double 
     r["wall_seconds"] = wall;
     r["scene"] = rt.activeScene().name();
     AddReportFields(r, rt);
+    const std::string& saveError = KESTRELBAY::StrideKit::GameSaver::LastSaveErrorOfRun();
+    r["save_error"] = saveError.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(saveError);
     std::string err;
     if (!engine::WriteFileAtomic(o.report, r.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", &err)) {
         std::cerr << "stride: cannot write report: " << err << "\n";
@@ -67,7 +86,7 @@ engine::WindowOptions WindowOptionsOf(const Options& o) {
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
+    wo.fullscreen = !o.headless && engine::Screen::fullScreen();
     wo.offscreen = o.headless;
     return wo;
 }
@@ -85,6 +104,8 @@ bool OpenDisplay(const Options& o, std::unique_ptr<engine::Window>& window, engi
         std::cerr << "stride: cannot draw: " << error << "\n";
         return false;
     }
+    engine::RenderQuality quality;
+    if (engine::RenderQualitySetting::Parse(o.quality, quality)) renderer->SetQuality(quality);
     return true;
 }
 
@@ -101,10 +122,17 @@ bool SaveScreenshot(const Options& o, const engine::Renderer& renderer) {
 }  // namespace
 
 int RunGame(const Options& o) {
-    auto rt = StartEngine(o, true);
-    if (!rt) return 1;
+    // Before anything is loaded: a stop while loading is honoured too.
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    auto stopped = [] { return 128 + engine::Application::stopSignal(); };
+    auto rt = StartEngine(o, true);
+    if (!rt) return 1;
+    if (engine::Application::stopRequested()) return stopped();
+    KESTRELBAY::StrideKit::GameLoader::SetSkipDelays(o.fast);
+    KESTRELBAY::StrideKit::MobileRig::SetForced(o.touch);
+    KESTRELBAY::StrideKit::UISettings::ApplyStoredDisplay();
+    if (o.fullscreen) engine::Screen::SetFullScreen(true);
 
     // The window sets the screen size; headless runs lay out their UI for the size asked for, so that
     // a picture taken at the end matches what the frames computed.
@@ -126,11 +154,13 @@ int RunGame(const Options& o) {
     }
     std::vector<engine::AssetError> errors;
     const bool loaded = scenes.LoadSceneNow(scene, errors);
+    if (engine::Application::stopRequested()) return stopped();
     for (auto& e : errors) engine::Log::Error(e.ToString());
     if (!loaded && errors.size() && rt->activeScene().name() != scene) {
         std::cerr << "stride: cannot start scene \"" << scene << "\"\n";
         return 1;
     }
+    if (StopForErrors(errors, "scene \"" + scene + "\"")) return 1;
     if (!BeginRunExtras(o, *rt)) return 1;
 
     // Devices feed the input system; presses that land on the UI stay there (releases go to both, so
@@ -153,8 +183,9 @@ int RunGame(const Options& o) {
     const bool paced = !o.headless && (fixedFrames || !window->vsyncActive());
     const double pacedStep = fixedFrames ? o.fixedDt : k_pacedFrameTime;
     bool paused = false;
+    bool broken = false;
     uint64_t frames = 0;
-    while (!g_stop && !rt->quitRequested() && !engine::Application::quitRequested()) {
+    while (!engine::Application::stopRequested() && !rt->quitRequested() && !engine::Application::quitRequested()) {
         if (o.frames >= 0 && frames >= static_cast<uint64_t>(o.frames)) break;
         if (window) {
             window->PollEvents(paused ? k_pausedWait : 0.0);
@@ -166,12 +197,20 @@ int RunGame(const Options& o) {
                 last = next = Clock::now();
             }
             if (paused) continue;
+            // The settings screen's display choice.
+            if (!o.headless && window->fullscreen() != engine::Screen::fullScreen() &&
+                !window->SetFullscreen(engine::Screen::fullScreen()))
+                engine::Screen::SetFullScreen(window->fullscreen());
         }
         const auto now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;
         rt->Frame(fixedFrames ? o.fixedDt : std::clamp(elapsed, 0.0, k_maxFrameTime));
         ++frames;
+        if (StopForErrors(scenes.TakeLoadErrors(), "scene \"" + rt->activeScene().name() + "\"")) {
+            broken = true;
+            break;
+        }
         AfterFrameExtras(*rt);
         if (o.frames < 0 && RunExtrasFinished()) break;
         if (paced) {
@@ -184,7 +223,12 @@ int RunGame(const Options& o) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     engine::Application::SetPlaying(false);
 
-    int rc = 0;
+    int rc = broken ? 1 : 0;
+    const std::string saveError = KESTRELBAY::StrideKit::GameSaver::LastSaveErrorOfRun();
+    if (!saveError.empty()) {
+        std::cerr << "stride: progress was not saved: " << saveError << "\n";
+        rc = 1;
+    }
     if (!o.screenshot.empty()) {
         if (!window && OpenDisplay(o, window, renderer)) renderer->Render();
         if (!renderer || !SaveScreenshot(o, *renderer)) rc = 1;
@@ -196,5 +240,6 @@ int RunGame(const Options& o) {
     rt.reset();
     window.reset();
     if (!engine::Preferences::Save()) rc = 1;
+    if (engine::Application::stopRequested()) return stopped();
     return rc;
 }

@@ -27,10 +27,26 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    std::string quality;                 // "low" or "high"; empty: the player's preference
+
+    // Skip the splash's and the loading screen's waits (short replays and tests).
+    bool fast = false;
+    // Show the on-screen touch controls whatever the settings say.
+    bool touch = false;
 
     // Start a level straight away: mode by name, level by number.
     std::string mode;
     int level = -1;
+
+    // A ghost to race (or, with watchGhost, to watch: this one or the level's best), and the assist
+    // options of this run (AssistSettings::Parse's form), remembered nowhere.
+    std::string ghost;
+    bool watchGhost = false;
+    std::string assist;
+
+    // stride ghost show FILE
+    bool ghostShow = false;
+    std::string ghostFile;
 
     // stride save list | stride save show N [--json]
     bool saveList = false;
@@ -41,6 +57,12 @@ struct Options {
     // stride events [--follow]
     bool events = false;
     bool eventsFollow = false;
+    // stride scene vary FILE [--random] [--dry-run] | stride scene prune FILE [--dry-run]
+    bool sceneVary = false;
+    bool scenePrune = false;
+    std::string sceneFile;
+    bool sceneRandom = false;
+    bool sceneDryRun = false;
 
     // stride validate [PATH...]
     bool validate = false;
@@ -51,3 +73,5 @@ int RunGame(const Options& options);
 int RunValidate(const Options& options);
 int RunSaveTool(const Options& options);
 int RunEvents(const Options& options);
+int RunSceneTool(const Options& options);
+int RunGhostTool(const Options& options);

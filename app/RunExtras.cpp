@@ -1,11 +1,14 @@
 #include "app/RunExtras.h"
 
+#include "game/assist/AssistSettings.h"
 #include "game/entity/EntityState.h"
 #include "game/flow/Game.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameSaver.h"
 #include "game/flow/LevelScore.h"
 #include "game/flow/Modes.h"
+#include "game/ghost/GhostFile.h"
+#include "game/ghost/GhostRace.h"
 #include "game/player/Player.h"
 
 #include "engine/core/Log.h"
@@ -15,6 +18,8 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Replay.h"
 #include "engine/input/TraceWriter.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiInput.h"
 
 #include <cmath>
 #include <iostream>
@@ -29,6 +34,9 @@ using KESTRELBAY::StrideKit::GameData;
 using KESTRELBAY::StrideKit::GameSaver;
 using KESTRELBAY::StrideKit::LevelScore;
 using KESTRELBAY::StrideKit::Player;
+
+constexpr const char* k_playerActions = "input/PlayerInput.json";
+constexpr const char* k_uiActions = "input/UIInput.json";
 
 struct Extras {
     bool replaying = false;
@@ -89,8 +97,10 @@ bool StartChosenLevel(const Options& options) {
     if (GameSaver* saver = GameSaver::instance()) {
         std::optional<GameData> data = saver->Load(*mode);
         if (!data) {
-            data = GameData::Create(ModeText(*mode));
+            data = GameData::Create(ModeText(*mode), false);
             saver->Save(*data, *mode);
+        } else if (data->isThisModeLocked) {
+            engine::Log::Warning("Mode " + options.mode + " is locked on the mode screen; playing it from the command line");
         }
         game->LoadState(*mode, *data);
     } else {
@@ -98,6 +108,35 @@ bool StartChosenLevel(const Options& options) {
     }
     game->CurrentLevelNumber = options.level;
     engine::Log::Info("Starting " + options.mode + " level " + std::to_string(options.level));
+    return true;
+}
+
+// --assist for this run, --ghost and --watch-ghost: what the settings screen and the level screen would
+// have chosen. A scene with a player but no race of its own gets one, so a ghost plays in any course;
+// the levels' own race takes the ghost when the game gets there.
+bool StartGhostAndAssists(const Options& options, engine::Runtime& runtime) {
+    if (!options.assist.empty()) {
+        AssistSettings::Values values;
+        std::string error;
+        if (!AssistSettings::Parse(options.assist, values, error)) {
+            std::cerr << "stride: --assist: " << error << "\n";
+            return false;
+        }
+        AssistSettings::Override(values);
+        engine::Log::Info("Assists for this run: " + values.Describe());
+    }
+    if (!options.ghost.empty()) {
+        std::string error;
+        std::optional<GhostRecording> ghost = GhostFile::Read(options.ghost, error);
+        if (!ghost) {
+            std::cerr << "stride: cannot play ghost " << options.ghost << ": " << error << "\n";
+            return false;
+        }
+        GhostRace::SetGhost(std::make_shared<const GhostRecording>(std::move(*ghost)));
+    }
+    if (options.watchGhost) GhostRace::SetNextKind(GhostRace::Kind::Watch);
+    if ((!options.ghost.empty() || options.watchGhost) && !GhostRace::instance() && FindPlayer(runtime))
+        runtime.CreateObject("Ghost Race").AddComponent<GhostRace>();
     return true;
 }
 
@@ -110,20 +149,26 @@ bool BeginRunExtras(const Options& options, engine::Runtime& runtime) {
     x.player.Reset();
     x.recordPath = options.record;
     x.tracePath = options.trace;
-    if (!StartChosenLevel(options)) return false;
+    if (!StartChosenLevel(options) || !StartGhostAndAssists(options, runtime)) return false;
     engine::InputActionAsset* actions = PlayerActions(runtime);
+    // The UI's actions, and the player's before any player exists (a run from the splash).
+    std::vector<engine::AssetError> assetErrors;
+    engine::InputActionAsset* uiActions = runtime.assets().Load<engine::InputActionAsset>(k_uiActions, assetErrors);
+    engine::InputActionAsset* playerActions =
+        actions ? actions : runtime.assets().Load<engine::InputActionAsset>(k_playerActions, assetErrors);
+    for (const auto& e : assetErrors) engine::Log::Error(e.ToString());
 
     if (!options.replay.empty()) {
         std::vector<engine::AssetError> errors;
         std::unique_ptr<engine::Replay> replay = engine::Replay::Load(options.replay, errors);
-        if (replay && actions) replay->Check(*actions, errors);
+        if (replay) replay->Check(std::vector<const engine::InputActionAsset*>{playerActions, uiActions}, errors);
         if (!replay || !errors.empty()) {
             for (const auto& e : errors) std::cerr << "stride: " << e.ToString() << "\n";
             std::cerr << "stride: cannot play replay " << options.replay << "\n";
             return false;
         }
         if (!actions)
-            engine::Log::Warning("Replay " + options.replay + ": the scene has no player; its input goes to no one");
+            engine::Log::Info("Replay " + options.replay + ": the scene has no player yet; its actions reach the player once it is there");
         if (std::abs(replay->fixedDt() - options.fixedDt) > 1e-6)
             engine::Log::Warning("Replay " + options.replay + " was recorded at a frame time of " +
                                  std::to_string(replay->fixedDt()) + " s and plays at " +
@@ -134,8 +179,13 @@ bool BeginRunExtras(const Options& options, engine::Runtime& runtime) {
 
     if (!options.record.empty()) {
         x.recorder = std::make_unique<engine::InputRecorder>(options.fixedDt);
-        if (actions) x.recorder->Track(*actions);
-        else engine::Log::Warning("Recording " + options.record + ": the scene has no player input to record");
+        if (playerActions) x.recorder->Track(*playerActions);
+        if (uiActions) x.recorder->Track(*uiActions);
+        engine::InputRecorder* recorder = x.recorder.get();
+        engine::UiInput::SetClickListener([recorder](engine::Vector2 p) {
+            const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+            recorder->RecordClick({p.x / w, 1.f - p.y / h});
+        });
         engine::InputSystem::Get().SetRecorder(x.recorder.get());
     }
 
@@ -170,6 +220,7 @@ bool EndRunExtras() {
     Extras& x = State();
     bool ok = true;
     if (x.recorder) {
+        engine::UiInput::SetClickListener(nullptr);
         if (engine::InputSystem* input = engine::InputSystem::TryGet()) input->SetRecorder(nullptr);
         std::string error;
         if (!x.recorder->Save(x.recordPath, &error)) {
@@ -192,9 +243,11 @@ void AddReportFields(nlohmann::ordered_json& report, engine::Runtime& runtime) {
     if (Game* game = Game::instance()) {
         report["mode"] = ModeText(game->CurrentMode);
         report["level"] = game->CurrentLevelNumber;
+        report["retries"] = game->retries();
     } else {
         report["mode"] = nullptr;
         report["level"] = nullptr;
+        report["retries"] = nullptr;
     }
     if (LevelScore* score = LevelScore::instance()) {
         report["coins"] = score->coins();

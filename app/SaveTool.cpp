@@ -14,6 +14,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/Scene.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -110,6 +111,30 @@ void PrintDetails(int index, const GameSaver& saver, const GameData& d) {
     }
 }
 
+const char* StateName(const GameSaver::Slot& slot) {
+    return slot.state == GameSaver::Slot::State::Unreadable ? "unreadable" : "damaged";
+}
+
+// As the saver sees it, except that in the preference form a slot lost with a damaged store is damaged,
+// not empty: the store was read without changing it, so nothing was kept aside yet.
+GameSaver::Slot InspectSlot(const GameSaver& saver, int index) {
+    GameSaver::Slot slot = saver.Inspect(index);
+    if (saver.mode != GameSaver::Mode::PlayerPrefs || slot.state != GameSaver::Slot::State::Empty) return slot;
+    const std::string problem = engine::Preferences::LoadProblem();
+    if (problem.empty()) return slot;
+    const auto damaged = engine::Preferences::DamagedKeys();
+    const bool lost = std::find(damaged.begin(), damaged.end(), GameSaver::PreferenceKey(index)) != damaged.end();
+    if (lost) {
+        slot.state = GameSaver::Slot::State::Damaged;
+        slot.reason = "preference " + GameSaver::PreferenceKey(index) + " cannot be read: " + problem;
+    } else if (damaged.empty()) {
+        // Nothing of the store could be read entry by entry: whether the slot exists is unknown.
+        slot.state = GameSaver::Slot::State::Unreadable;
+        slot.reason = "the preference store cannot be read: " + problem;
+    }
+    return slot;
+}
+
 }  // namespace
 
 int RunSaveTool(const Options& o) {
@@ -122,22 +147,22 @@ int RunSaveTool(const Options& o) {
     if (o.saveList) {
         std::cout << "save slots (" << FormName(saver) << ")\n";
         for (int i = 0; i < GameSaver::TotalSlots; ++i) {
-            GameSaver::Slot slot = saver.Inspect(i);
+            GameSaver::Slot slot = InspectSlot(saver, i);
             if (slot.state == GameSaver::Slot::State::Filled) PrintSummary(i, *slot.data);
-            else if (slot.state == GameSaver::Slot::State::Damaged)
-                std::cout << "slot " << i << ": damaged: " << Shown(slot.reason) << "\n";
+            else if (slot.state != GameSaver::Slot::State::Empty)
+                std::cout << "slot " << i << ": " << StateName(slot) << ": " << Shown(slot.reason) << "\n";
             else std::cout << "slot " << i << ": empty\n";
         }
         return 0;
     }
 
-    GameSaver::Slot slot = saver.Inspect(o.saveSlot);
+    GameSaver::Slot slot = InspectSlot(saver, o.saveSlot);
     if (slot.state == GameSaver::Slot::State::Empty) {
         std::cerr << "slot " << o.saveSlot << ": empty (" << Where(saver, o.saveSlot) << ")\n";
         return 1;
     }
-    if (slot.state == GameSaver::Slot::State::Damaged) {
-        std::cerr << "slot " << o.saveSlot << ": damaged: " << Shown(slot.reason) << "\n";
+    if (slot.state != GameSaver::Slot::State::Filled) {
+        std::cerr << "slot " << o.saveSlot << ": " << StateName(slot) << ": " << Shown(slot.reason) << "\n";
         return 1;
     }
     if (o.saveJson) std::cout << slot.data->ToJson() << "\n";

@@ -8,6 +8,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/math/Random.h"
 #include "engine/services/ServiceHub.h"
+#include "engine/ui/Font.h"
 
 #include <filesystem>
 #include <iostream>
@@ -22,22 +23,36 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
         std::cerr << "stride: cannot use data folder " << data.string() << "\n";
         return nullptr;
     }
-    engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
-    if (loadPreferences) engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName);
+    // The developer commands promise to change nothing in the data folder: no log file, and the
+    // preference store read as it is (a damaged one is reported, not moved aside).
+    const bool tool = options.validate || options.saveList || options.saveShow;
+    if (!tool) engine::Log::SetFile(engine::Application::persistentDataPath() / "stride.log");
+    // Glyphs baked by one start are there for the next.
+    engine::Font::SetCacheFolder(engine::Application::persistentDataPath() / "cache" / "fonts");
+    if (loadPreferences)
+        engine::Preferences::Load(engine::Application::persistentDataPath() / engine::Preferences::k_defaultFileName,
+                                  tool ? engine::Preferences::LoadMode::ReadOnly : engine::Preferences::LoadMode::Normal);
     if (options.seed) engine::Random::Global().Seed(*options.seed);
     engine::ServiceHub::SetSeedOverride(options.seed);
 
     engine::RuntimeOptions ro;
     if (!options.assetDir.empty()) ro.assetRoot = fs::absolute(options.assetDir);
     auto rt = std::make_unique<engine::Runtime>(ro);
+    // The player's own bindings (the controls screen writes them) win over the shipped ones.
+    rt->assets().SetOverrideFolder(engine::Application::persistentDataPath(), "input/");
     if (!fs::is_directory(rt->assetRoot(), ec)) {
         std::cerr << "stride: no asset folder at " << rt->assetRoot().string() << "\n";
         return nullptr;
     }
     std::vector<engine::AssetError> errors;
-    if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json")))
+    // The one optional asset: without the file every class runs in creation order. A broken one stops.
+    if (fs::exists(rt->assets().Resolve("settings/ExecutionOrder.json"), ec))
         rt->assets().Load("settings/ExecutionOrder.json", errors);
     for (auto& e : errors) engine::Log::Error(e.ToString());
+    if (!errors.empty() && !options.validate && !options.saveList && !options.saveShow) {
+        std::cerr << "stride: settings/ExecutionOrder.json has errors; stopping (see stride validate)\n";
+        return nullptr;
+    }
     // Sound only where someone listens: headless runs and the developer commands stay free of any audio driver.
     if (!options.headless && !options.validate && !options.saveList && !options.saveShow) rt->AdoptSubsystem(std::make_unique<engine::AudioDevice>());
     return rt;

@@ -1,11 +1,13 @@
 // Physics on one world of about 500 static boxes: our character controller's Move against Bullet's own
-// btKinematicCharacterController doing the same moves (the ratio is printed at the end), and ray, sphere
+// btKinematicCharacterController doing the same moves on the same walk, kept on the ground whatever the
+// run time (the ratio is printed at the end; a walker that left the field fails its benchmark), and ray, sphere
 // and capsule casts and overlaps, in microseconds per call with heap allocations per call. Allocations are
 // counted through the global allocator and through Bullet's own (which bypasses it).
 
 #include "game/GameClasses.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
@@ -26,6 +28,7 @@
 
 #include "AllocationCounter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -79,11 +82,19 @@ std::vector<BoxSpec> Layout() {
     return boxes;
 }
 
-// The walk both controllers follow: a wandering direction at running speed.
+// The walk both controllers follow: a wandering direction at running speed. Every lap both start again
+// where they began, so however long the benchmark runs they walk the same stretch over the boxes and
+// never leave the ground (where a fall would make the moves cheap and the ratio meaningless).
+constexpr int k_lap = 1200;
+const Vector3 k_start{2, 0.1f, 2};
 Vector3 Heading(int frame) {
     const float t = static_cast<float>(frame) * k_dt;
     return Vector3{std::cos(t * 0.7f) + 0.3f * std::sin(t * 2.3f), 0, std::sin(t * 0.9f)}.normalized() * k_speed;
 }
+
+// The ground is 1 thick with its top at 0, and ends 50 from the middle. (Bullet's controller stands a
+// little sunk into it.)
+bool OnTheField(Vector3 feet) { return feet.y > -1 && std::abs(feet.x) < 50 && std::abs(feet.z) < 50; }
 
 // ---- our world ----
 
@@ -97,16 +108,18 @@ struct OurWorld {
             o.AddComponent<BoxCollider>().size = b.size;
         }
         auto& player = rt.CreateObject("Player");
-        player.transform().SetPosition({2, 0.1f, 2});
+        player.transform().SetPosition(k_start);
         controller = &player.AddComponent<CharacterController>();
         controller->center = {0, 1, 0};
         for (int i = 0; i < 5; ++i) rt.Frame(k_dt);  // past the first physics steps, as a running game is
     }
 };
 
+// One engine runtime at a time owns the physics world: the scale fields below drop this one first.
+std::unique_ptr<OurWorld> g_ours;
 OurWorld& Ours() {
-    static OurWorld w;
-    return w;
+    if (!g_ours) g_ours = std::make_unique<OurWorld>();
+    return *g_ours;
 }
 
 // ---- Bullet's own controller in a Bullet world with the same boxes ----
@@ -139,13 +152,18 @@ struct BulletWorld {
         }
         ghost.setCollisionShape(&capsule);
         ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-        ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2, 1.1f, 2)));
+        ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), Start()));
         world.addCollisionObject(&ghost, btBroadphaseProxy::CharacterFilter,
                                  btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
         controller = std::make_unique<btKinematicCharacterController>(&ghost, &capsule, 0.3f, btVector3(0, 1, 0));
         controller->setGravity(btVector3(0, -k_gravity, 0));
         controller->setMaxSlope(btRadians(45));
         world.performDiscreteCollisionDetection();
+    }
+    static btVector3 Start() { return btVector3(k_start.x, k_start.y + 1, k_start.z); }  // the capsule's middle
+    Vector3 Feet() const {
+        const btVector3 p = ghost.getWorldTransform().getOrigin();
+        return {p.x(), p.y() - 1, p.z()};
     }
     ~BulletWorld() {
         world.removeCollisionObject(&ghost);
@@ -182,17 +200,40 @@ void BM_MoveOurController(benchmark::State& state) {
     OurWorld& w = Ours();
     int frame = 0;
     float fall = 0;
+    bool left = false;
     Timed(state, g_ourMoveNs, [&] {
+        if (frame == k_lap) {
+            frame = 0;
+            fall = 0;
+            w.controller->transform().SetPosition(k_start);
+        }
         fall = w.controller->isGrounded() ? 1.0f : fall + k_gravity * k_dt;
         benchmark::DoNotOptimize(w.controller->Move((Heading(frame++) - Vector3::up() * fall) * k_dt));
+        left |= !OnTheField(w.controller->transform().position());
     });
+    if (left) {
+        state.SkipWithError("the walker left the ground: the moves timed are not the walk's");
+        g_ourMoveNs = 0;
+    }
 }
 BENCHMARK(BM_MoveOurController)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveBulletKinematicController(benchmark::State& state) {
     BulletWorld& w = Theirs();
     int frame = 0;
-    Timed(state, g_bulletMoveNs, [&] { w.Move(Heading(frame++) * k_dt); });
+    bool left = false;
+    Timed(state, g_bulletMoveNs, [&] {
+        if (frame == k_lap) {
+            frame = 0;
+            w.controller->warp(BulletWorld::Start());
+        }
+        w.Move(Heading(frame++) * k_dt);
+        left |= !OnTheField(w.Feet());
+    });
+    if (left) {
+        state.SkipWithError("Bullet's walker left the ground: the moves timed are not the walk's");
+        g_bulletMoveNs = 0;
+    }
 }
 BENCHMARK(BM_MoveBulletKinematicController)->Unit(benchmark::kMicrosecond);
 
@@ -295,6 +336,62 @@ void BM_FixedStep(benchmark::State& state) {
     Timed(state, g_unused, [&] { PhysicsWorld::Get().FixedStep(0.02f); });
 }
 BENCHMARK(BM_FixedStep)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// ---- scale: one frame (one physics step) over a 200 x 200 field ----
+
+// A static collider turned a little every frame, as level dressing that spins.
+struct Spin : Component {
+    void Update() override { transform().Rotate({0, 90 * Time::deltaTime(), 0}); }
+};
+
+struct Field {
+    Runtime rt;
+    explicit Field(int boxes, int spinners) {
+        auto& ground = rt.CreateObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {200, 1, 200};
+        // Boxes rest on the near half, spinners stand on the far half: the two never touch.
+        for (int i = 0; i < boxes; ++i) {
+            auto& o = rt.CreateObject("Crate");
+            o.transform().SetPosition({-95 + static_cast<float>(i % 45) * 4.2f, 0.5f, -95 + static_cast<float>(i / 45) * 2.1f});
+            o.AddComponent<BoxCollider>().size = {1, 1, 1};
+            o.AddComponent<Rigidbody>();
+        }
+        for (int i = 0; i < spinners; ++i) {
+            auto& o = rt.CreateObject("Spinner");
+            o.transform().SetPosition({-95 + static_cast<float>(i % 45) * 4.2f, 1.5f, 5 + static_cast<float>(i / 45) * 2.1f});
+            o.AddComponent<BoxCollider>().size = {1.5f, 0.2f, 0.2f};
+            o.AddComponent<Spin>();
+        }
+        // Past the boxes' settling and their two seconds to fall asleep.
+        for (int i = 0; i < 200; ++i) rt.Frame(0.02f);
+    }
+};
+
+// A fixed count of frames each: building and settling the field costs more than the frames measured.
+void Scale(benchmark::State& state, int boxes, int spinners) {
+    g_ours.reset();
+    Field f(boxes, spinners);
+    const uint64_t allocationsBefore = g_allocations.load();
+    for (auto _ : state) f.rt.Frame(0.02f);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+    state.counters["pairs"] = static_cast<double>(PhysicsWorld::Get().pairCount());
+    std::vector<Rigidbody*> bodies;
+    f.rt.FindObjectsOfType(bodies);
+    state.counters["asleep"] =
+        static_cast<double>(std::count_if(bodies.begin(), bodies.end(), [](Rigidbody* b) { return b->IsSleeping(); }));
+}
+
+// 2000 boxes asleep on the ground: what their 2000 resting pairs cost a frame.
+void BM_SleepingBoxes(benchmark::State& state) { Scale(state, 2000, 0); }
+BENCHMARK(BM_SleepingBoxes)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+// 2000 static colliders turning every frame.
+void BM_Spinners(benchmark::State& state) { Scale(state, 0, 2000); }
+BENCHMARK(BM_Spinners)->Unit(benchmark::kMicrosecond)->Iterations(600);
+// Both: should cost about the sum of the two above.
+void BM_SpinnersAndSleepingBoxes(benchmark::State& state) { Scale(state, 2000, 2000); }
+BENCHMARK(BM_SpinnersAndSleepingBoxes)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace
 

@@ -1,13 +1,25 @@
-// Rendering cost of a course-sized scene: a few hundred boxes, spheres and capsules with the sun's
-// shadow map, sky, fog, a particle system, a trail and a HUD, drawn at 1280x720 into an offscreen
-// context for 600 frames. Prints frames per second and heap allocations per steady-state frame
-// (counted by replacing the global allocator). Run it with LP_NUM_THREADS=2 to see a 2-core machine.
-// The game's sandbox course (assets/scenes/sandbox.json) is drawn instead when it exists.
+// Rendering cost of a course: the game's sandbox (assets/scenes/sandbox.json), a level of the gameplay
+// scene, or, when the game's assets are missing, a built-in course of a few hundred boxes, spheres and
+// capsules with the sun's shadows, sky, fog, a particle system, a trail and a HUD. Drawn at 1280x720
+// into an offscreen context for 600 frames; prints frames per second, processor time per frame (all
+// threads, llvmpipe's included: steadier than wall time on a busy machine) and heap allocations per
+// steady-state frame (counted by replacing the global allocator). Run it with LP_NUM_THREADS=2 to see a
+// 2-core machine.
 //
-//   render_bench [--frames N] [--width W] [--height H] [--screenshot FILE]
+// With --ghost, that ghost runs the course along (what racing a ghost costs the frame).
+//
+//   render_bench [--frames N] [--width W] [--height H] [--quality low|high] [--screenshot FILE]
+//                [--scene NAME | --mode MODE --level N] [--ghost FILE]
+
+#include "game/flow/Game.h"
+#include "game/flow/GameSaver.h"
+#include "game/flow/Modes.h"
 
 #include "game/GameClasses.h"
+#include "game/ghost/GhostFile.h"
+#include "game/ghost/GhostRace.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -17,6 +29,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/Window.h"
@@ -31,8 +44,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <new>
+#include <optional>
+#include <unistd.h>
 #include <string>
 
 #include "AllocationCounter.h"
@@ -177,17 +193,44 @@ void BuildCourse(Runtime& rt) {
 
 }  // namespace
 
+// What the mode and level screens would set before the gameplay scene's first frame.
+bool StartLevel(const std::string& modeName, int level) {
+    using namespace KESTRELBAY::StrideKit;
+    const std::optional<Modes> mode = ModeFromText(modeName);
+    Game* game = Game::instance();
+    if (!mode || !game) return false;
+    game->CurrentMode = *mode;
+    if (level < 0 || level >= static_cast<int>(game->Currentlevels().size())) return false;
+    if (GameSaver* saver = GameSaver::instance()) {
+        std::optional<GameData> data = saver->Load(*mode);
+        if (!data) data = GameData::Create(ModeText(*mode));
+        game->LoadState(*mode, *data);
+    }
+    game->CurrentLevelNumber = level;
+    return true;
+}
+
 int main(int argc, char** argv) {
     RegisterGameClasses();
-    int frames = 600, width = 1280, height = 720;
-    std::string screenshot;
+    int frames = 600, width = 1280, height = 720, level = 0;
+    std::string screenshot, quality, scene = "sandbox", mode, ghost;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--frames")) frames = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--screenshot")) screenshot = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--quality")) quality = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--scene")) scene = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--mode")) mode = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--level")) level = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--ghost")) ghost = argv[i + 1];
     }
+    if (!mode.empty()) scene = "gameplay";
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Saves and preferences of a level go to a folder of their own, never the player's.
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("stride-render-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    Application::SetPersistentDataPath(data);
 
     Runtime rt;
     std::string error;
@@ -204,37 +247,70 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
         return 1;
     }
+    if (!quality.empty()) {
+        RenderQuality q;
+        if (!RenderQualitySetting::Parse(quality, q)) {
+            std::fprintf(stderr, "render_bench: --quality is low or high\n");
+            return 2;
+        }
+        renderer->SetQuality(q);
+    }
     std::vector<AssetError> errors;
-    if (std::filesystem::exists(rt.assetRoot() / "scenes" / "sandbox.json") && rt.sceneManager().LoadSceneNow("sandbox", errors)) {
-        std::printf("scene: assets/scenes/sandbox.json\n");
+    if (std::filesystem::exists(rt.assetRoot() / "scenes" / (scene + ".json")) && rt.sceneManager().LoadSceneNow(scene, errors)) {
+        if (!mode.empty() && !StartLevel(mode, level)) {
+            std::fprintf(stderr, "render_bench: no level %d in mode %s\n", level, mode.c_str());
+            return 2;
+        }
+        std::printf("scene: assets/scenes/%s.json%s\n", scene.c_str(),
+                    mode.empty() ? "" : (", " + mode + " level " + std::to_string(level)).c_str());
     } else {
         for (const auto& e : errors) Log::Error(e.ToString());
         std::printf("scene: built-in course\n");
         BuildCourse(rt);
     }
+    if (!ghost.empty()) {
+        std::optional<GhostRecording> recording = GhostFile::Read(ghost, error);
+        if (!recording) {
+            std::fprintf(stderr, "render_bench: %s: %s\n", ghost.c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("ghost: %s, %zu frames\n", ghost.c_str(), recording->frameCount());
+        GhostRace::SetGhost(std::make_shared<const GhostRecording>(std::move(*recording)));
+        rt.CreateObject("Ghost Race").AddComponent<GhostRace>();
+    }
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("%dx%d offscreen on %s, LP_NUM_THREADS=%s\n", width, height, window->rendererName().c_str(), threads ? threads : "(all cores)");
+    std::printf("%dx%d offscreen on %s, LP_NUM_THREADS=%s, %s quality\n", width, height, window->rendererName().c_str(),
+                threads ? threads : "(all cores)", RenderQualitySetting::Name(renderer->quality()));
 
     for (int i = 0; i < 30; ++i) rt.Frame(1.0 / 60.0);  // past starts, shader compiles, first uploads
     const uint64_t allocationsBefore = g_allocations.load();
     const auto start = std::chrono::steady_clock::now();
+    timespec cpu0{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
     for (int i = 0; i < frames; ++i) rt.Frame(1.0 / 60.0);
     // The renderer only queues work: wait for the last frame to finish before stopping the clock.
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     renderer->ReadFrame(pixels, w, h);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec cpu1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    const double cpuSeconds = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + 1e-9 * static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec);
     const uint64_t allocations = g_allocations.load() - allocationsBefore;
 
     const RenderStats& s = renderer->stats();
     std::printf("frames: %d in %.3f s\n", frames, seconds);
     std::printf("frames per second: %.1f (%.2f ms per frame)\n", frames / seconds, 1000.0 * seconds / frames);
+    std::printf("processor time per frame: %.2f ms (all threads)\n", 1000.0 * cpuSeconds / frames);
     std::printf("draw calls %d, meshes in view %d, shadow casters %d, particles %d, trails %d, UI quads %d\n",
                 s.drawCalls, s.meshes, s.shadowCasters, s.particles, s.trails, s.uiQuads);
     std::printf("heap allocations per frame: %.2f\n", static_cast<double>(allocations) / frames);
+    int rc = 0;
     if (!screenshot.empty() && !renderer->SaveScreenshot(screenshot, error)) {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-        return 1;
+        rc = 1;
     }
-    return 0;
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return rc;
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <unordered_set>
 
 namespace engine {
@@ -54,8 +55,10 @@ public:
     void Number(const Json& o, std::string_view key, const std::string& at, float& out) {
         auto it = o.find(key);
         if (it == o.end()) return;
-        if (!it->is_number()) { Error(at + "/" + std::string(key), "expected a number, found " + JsonTypeName(*it)); return; }
-        out = static_cast<float>(it->get<double>());
+        double d = 0;
+        std::string why;
+        if (!detail::ReadReal(*it, true, d, why)) { Error(at + "/" + std::string(key), why); return; }
+        out = static_cast<float>(d);
     }
     void Bool(const Json& o, std::string_view key, const std::string& at, bool& out) {
         auto it = o.find(key);
@@ -130,13 +133,24 @@ void ReadParameter(Reader& r, AnimatorController& c, const Json& p, const std::s
         const Json& d = *it;
         switch (out.type) {
             case AnimatorParameterType::Float:
-                if (d.is_number()) out.defaultFloat = static_cast<float>(d.get<double>());
-                else r.Error(at + "/default", "a Float parameter needs a number, found " + JsonTypeName(d));
+            {
+                double value = 0;
+                std::string why;
+                if (!d.is_number()) r.Error(at + "/default", "a Float parameter needs a number, found " + JsonTypeName(d));
+                else if (detail::ReadReal(d, true, value, why)) out.defaultFloat = static_cast<float>(value);
+                else r.Error(at + "/default", why);
                 break;
+            }
             case AnimatorParameterType::Int:
-                if (d.is_number_integer()) out.defaultInt = d.get<int>();
-                else r.Error(at + "/default", "an Int parameter needs an integer, found " + JsonTypeName(d));
+            {
+                long double value = 0;
+                std::string why;
+                if (!d.is_number_integer()) r.Error(at + "/default", "an Int parameter needs an integer, found " + JsonTypeName(d));
+                else if (detail::ReadInteger(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value, why))
+                    out.defaultInt = static_cast<int>(value);
+                else r.Error(at + "/default", why);
                 break;
+            }
             case AnimatorParameterType::Bool:
                 if (d.is_boolean()) out.defaultBool = d.get<bool>();
                 else r.Error(at + "/default", "a Bool parameter needs true or false, found " + JsonTypeName(d));
@@ -214,9 +228,15 @@ void ReadEvent(Reader& r, const Json& j, const std::string& at, AnimatorEvent& o
     r.String(j, "operation", at, out.operation, true);
     if (auto it = j.find("argument"); it != j.end()) {
         const Json& a = *it;
+        long double whole = 0;
+        double real = 0;
+        std::string why;
         if (a.is_boolean()) out.argument = a.get<bool>();
-        else if (a.is_number_integer()) out.argument = a.get<int>();
-        else if (a.is_number()) out.argument = static_cast<float>(a.get<double>());
+        else if (a.is_number_integer() &&
+                 detail::ReadInteger(a, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), whole, why))
+            out.argument = static_cast<int>(whole);
+        else if (a.is_number() && detail::ReadReal(a, true, real, why)) out.argument = static_cast<float>(real);
+        else if (a.is_number()) r.Error(at + "/argument", why);
         else if (a.is_string()) out.argument = a.get<std::string>();
         else r.Error(at + "/argument", "expected a boolean, number or string, found " + JsonTypeName(a));
     }
@@ -328,9 +348,10 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
 
 std::unique_ptr<AnimatorController> AnimatorController::FromText(std::string_view text, const std::string& file,
                                                                  std::vector<AssetError>& errors) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        errors.push_back({file, "", "not valid JSON"});
+    Json j;
+    std::string error;
+    if (!ParseJson(text, j, error)) {
+        errors.push_back({file, "", error});
         return nullptr;
     }
     return FromJson(j, file, errors);

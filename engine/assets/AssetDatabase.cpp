@@ -1,6 +1,7 @@
 #include "engine/assets/AssetDatabase.h"
 
 #include "engine/assets/AssetLoaders.h"
+#include "engine/core/Log.h"
 
 #include "engine/assets/Schema.h"
 #include "engine/core/FileIO.h"
@@ -17,6 +18,7 @@ std::unordered_map<std::string, AssetDatabase::Loader>& Loaders() {
         {"InputActions", detail::LoadInputActionsFile},
         {"AnimatorController", detail::LoadAnimatorControllerFile},
         {"Services", detail::LoadServicesFile},
+        {"GeneratedTexture", detail::LoadGeneratedTextureFile},
         {".wav", detail::LoadWavFile},
         {".png", detail::LoadPngFile},
     };
@@ -31,9 +33,9 @@ std::unique_ptr<Asset> LoadJsonAsset(const std::filesystem::path& file, const st
         errors.push_back({rel, "", err});
         return nullptr;
     }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        errors.push_back({rel, "", "not valid JSON"});
+    nlohmann::json j;
+    if (!ParseJson(text, j, err)) {
+        errors.push_back({rel, "", err});
         return nullptr;
     }
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
@@ -106,22 +108,63 @@ Asset* AssetDatabase::Load(std::string_view relPath, std::vector<AssetError>& er
     std::filesystem::path file = m_root / norm;
     std::unique_ptr<Asset> asset;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    const std::filesystem::path copy = OverridePath(norm);
+    if (!copy.empty() && std::filesystem::exists(copy, ec)) {
+        std::vector<AssetError> copyErrors;
+        if (UsableCopy(copy)) asset = LoadFile(copy, norm, copyErrors);
+        else copyErrors.push_back({copy.string(), "", "not a regular file of at most 1 MiB"});
+        for (const AssetError& e : copyErrors) Log::Error(e.ToString());
+        if (!asset) Log::Warning("The copy " + copy.string() + " cannot be used; " + norm + " loads as shipped");
+    }
+    if (asset) {
+        // The player's copy.
+    } else if (!std::filesystem::is_regular_file(file, ec)) {
         // Not remembered: the file may still appear (tools write assets while the game runs).
         report("no asset file \"" + norm + "\" in " + m_root.string());
         return nullptr;
     } else {
-        std::string ext = file.extension().string();
-        auto loader = Loaders().find(ext);
-        if (loader != Loaders().end()) asset = loader->second(file, norm, errors);
-        else if (ext == ".json") asset = LoadJsonAsset(file, norm, errors, this);
-        else errors.push_back({norm, "", "no loader for files of type \"" + ext + "\""});
+        asset = LoadFile(file, norm, errors);
     }
     if (asset) asset->m_path = norm;
     // Failures are remembered too, so a broken asset is reported once, not at every reference.
     Asset* raw = asset.get();
     m_loaded[norm] = std::move(asset);
     return raw;
+}
+
+std::unique_ptr<Asset> AssetDatabase::LoadFile(const std::filesystem::path& file, const std::string& norm,
+                                               std::vector<AssetError>& errors) {
+    std::string ext = file.extension().string();
+    auto loader = Loaders().find(ext);
+    if (loader != Loaders().end()) return loader->second(file, norm, errors);
+    if (ext == ".json") return LoadJsonAsset(file, norm, errors, this);
+    errors.push_back({norm, "", "no loader for files of type \"" + ext + "\""});
+    return nullptr;
+}
+
+bool AssetDatabase::UsableCopy(const std::filesystem::path& file) const {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    const auto size = std::filesystem::file_size(file, ec);
+    return !ec && size <= (1u << 20);
+}
+
+void AssetDatabase::SetOverrideFolder(std::filesystem::path folder, std::string prefix) {
+    m_overrideFolder = std::move(folder);
+    m_overridePrefix = std::move(prefix);
+}
+
+std::filesystem::path AssetDatabase::OverridePath(std::string_view relPath) const {
+    std::string norm;
+    if (m_overrideFolder.empty() || !NormalizeAssetPath(relPath, norm) || norm.rfind(m_overridePrefix, 0) != 0) return {};
+    return m_overrideFolder / norm;
+}
+
+std::filesystem::path AssetDatabase::SourceOf(std::string_view relPath) const {
+    const std::filesystem::path copy = OverridePath(relPath);
+    std::error_code ec;
+    if (!copy.empty() && UsableCopy(copy)) return copy;
+    return Resolve(relPath);
 }
 
 Asset* AssetDatabase::Add(std::string relPath, std::unique_ptr<Asset> asset) {

@@ -34,12 +34,26 @@ public:
     T* Load(std::string_view relPath, std::vector<AssetError>& errors, std::string* missing = nullptr) {
         return dynamic_cast<T*>(Load(relPath, errors, missing));
     }
+    // Files under `prefix` (for example "input/") load from `folder` instead when a copy is there (the
+    // player's own bindings in the data folder); a copy that is not a regular file of at most 1 MiB or
+    // does not read is logged and the shipped file is used.
+    void SetOverrideFolder(std::filesystem::path folder, std::string prefix);
+    // Where the copy of `relPath` goes; empty when the path cannot have one.
+    std::filesystem::path OverridePath(std::string_view relPath) const;
+    // The file a path loads from now: the copy when there is one, else the shipped file.
+    std::filesystem::path SourceOf(std::string_view relPath) const;
+
     // Takes ownership of an asset made in code (tests, generated content) under a path.
     Asset* Add(std::string relPath, std::unique_ptr<Asset> asset);
     void Clear();
 
 private:
+    std::unique_ptr<Asset> LoadFile(const std::filesystem::path& file, const std::string& norm, std::vector<AssetError>& errors);
+    bool UsableCopy(const std::filesystem::path& file) const;
+
     std::filesystem::path m_root;
+    std::filesystem::path m_overrideFolder;
+    std::string m_overridePrefix;
     std::unordered_map<std::string, std::unique_ptr<Asset>> m_loaded;
 };
 

@@ -17,6 +17,7 @@ std::unique_ptr<Asset> LoadInputActionsFile(const std::filesystem::path& file, c
 std::unique_ptr<Asset> LoadAnimatorControllerFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadWavFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadServicesFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+std::unique_ptr<Asset> LoadGeneratedTextureFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 
 }  // namespace engine::detail

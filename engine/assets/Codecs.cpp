@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace engine {
 
@@ -104,8 +105,22 @@ void ReadBindings(std::vector<EventBinding>& out, const nlohmann::json& v, LoadC
             switch (op->arg) {
                 case ArgKind::None: okArg = !has; break;
                 case ArgKind::Bool: okArg = a.is_boolean(); if (okArg) binding->argument = a.get<bool>(); break;
-                case ArgKind::Int: okArg = a.is_number_integer(); if (okArg) binding->argument = a.get<int>(); break;
-                case ArgKind::Float: okArg = a.is_number(); if (okArg) binding->argument = static_cast<float>(a.get<double>()); break;
+                case ArgKind::Int: {
+                    long double x = 0;
+                    std::string why;
+                    okArg = a.is_number_integer() && ReadInteger(a, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), x, why);
+                    if (okArg) binding->argument = static_cast<int>(x);
+                    else if (a.is_number_integer()) { c->ErrorAt(at + "/argument", "operation \"" + opName + "\" takes an integer: " + why); return; }
+                    break;
+                }
+                case ArgKind::Float: {
+                    double d = 0;
+                    std::string why;
+                    okArg = a.is_number() && ReadReal(a, true, d, why);
+                    if (okArg) binding->argument = static_cast<float>(d);
+                    else if (a.is_number()) { c->ErrorAt(at + "/argument", "operation \"" + opName + "\" takes a number: " + why); return; }
+                    break;
+                }
                 case ArgKind::String: okArg = a.is_string(); if (okArg) binding->argument = a.get<std::string>(); break;
                 case ArgKind::Object:
                     if (a.is_null()) { okArg = true; binding->argument = LifeHandle{}; break; }

@@ -20,7 +20,9 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Billboard.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GeneratedTexture.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -29,8 +31,14 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/OnScreenControl.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -68,18 +76,29 @@ void RegisterEngineClasses(Registry& r) {
     r.RegisterComponent<ParticleSystem>("ParticleSystem");
     r.RegisterComponent<engine::RenderSettings>("RenderSettings");
     r.RegisterComponent<engine::TrailRenderer>("TrailRenderer");
+    r.RegisterComponent<Billboard>("Billboard");
+    r.RegisterAsset<GeneratedTexture>("GeneratedTexture");
 
     // ui/
     r.RegisterComponent<engine::Button>("Button");
     r.RegisterComponent<engine::Canvas>("Canvas");
+    r.RegisterComponent<engine::CanvasGroup>("CanvasGroup");
+    r.RegisterComponent<engine::EventSystem>("EventSystem");
+    r.RegisterComponent<engine::HorizontalLayoutGroup>("HorizontalLayoutGroup");
     r.RegisterAbstract<engine::Graphic>("Graphic");
     r.RegisterComponent<engine::Image>("Image");
+    r.RegisterAbstract<engine::OnScreenControl>("OnScreenControl");
+    r.RegisterComponent<engine::OnScreenButton>("OnScreenButton");
+    r.RegisterComponent<engine::OnScreenStick>("OnScreenStick");
     r.RegisterComponent<RectTransform>("RectTransform");
+    r.RegisterComponent<engine::Scrollbar>("Scrollbar");
+    r.RegisterComponent<engine::ScrollRect>("ScrollRect");
     r.RegisterComponent<engine::Text>("Text");
 
     // Late in the frame by default; the authored execution order table may still move them.
     r.SetExecutionOrder("Animator", Animator::k_executionOrder);
     r.SetExecutionOrder("ProceduralPose", ProceduralPose::k_executionOrder);
+    r.SetExecutionOrder("EventSystem", EventSystem::k_executionOrder);
 }
 
 }  // namespace engine

@@ -20,8 +20,8 @@ std::unique_ptr<Asset> detail::LoadExecutionOrderFile(const std::filesystem::pat
                                                       std::vector<AssetError>& errors) {
     std::string text, err;
     if (!ReadFile(file, text, &err)) { errors.push_back({rel, "", err}); return nullptr; }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) { errors.push_back({rel, "", "not valid JSON"}); return nullptr; }
+    nlohmann::json j;
+    if (!ParseJson(text, j, err)) { errors.push_back({rel, "", err}); return nullptr; }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "type" && it.key() != "order")
             errors.push_back({rel, "/" + it.key(), "unknown field \"" + it.key() + "\" of ExecutionOrder"});
@@ -31,7 +31,11 @@ std::unique_ptr<Asset> detail::LoadExecutionOrderFile(const std::filesystem::pat
     }
     for (auto it = j["order"].begin(); it != j["order"].end(); ++it) {
         const std::string at = "/order/" + it.key();
-        if (!it.value().is_number_integer()) { errors.push_back({rel, at, "expected an integer"}); continue; }
+        if (!it.value().is_number_integer() || it.value().get<long long>() < -1000000 || it.value().get<long long>() > 1000000 ||
+            (it.value().is_number_unsigned() && it.value().get<unsigned long long>() > 1000000)) {
+            errors.push_back({rel, at, "expected an integer from -1000000 to 1000000"});
+            continue;
+        }
         const ClassInfo* info = Registry::Get().FindLoose(it.key());
         if (!info || info->kind != ClassKind::Component) { errors.push_back({rel, at, "unknown component class \"" + it.key() + "\""}); continue; }
         Registry::Get().SetExecutionOrder(info->name, it.value().get<int>());

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -33,7 +34,15 @@ struct HasEnumTraits : std::false_type {};
 template <class E>
 struct HasEnumTraits<E, std::void_t<decltype(EnumTraits<E>::entries())>> : std::true_type {};
 
-bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t maxCount, size_t& count);
+// An array of minCount..maxCount numbers, each within float range. False otherwise, with `why` telling
+// a number out of range from an array of the wrong shape.
+bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t maxCount, size_t& count,
+                std::string* why = nullptr);
+// A JSON number as an integer of [min, max]: whole numbers written as 3.0 count, others do not.
+// False, with `why`, when it is not a number, not whole or out of range.
+bool ReadInteger(const nlohmann::json& v, long double min, long double max, long double& out, std::string& why);
+// A JSON number within the finite range of a float (or a double, when `single` is false).
+bool ReadReal(const nlohmann::json& v, bool single, double& out, std::string& why);
 void ReadBindings(std::vector<EventBinding>& out, const nlohmann::json& v, LoadContext& ctx);
 
 template <class R>
@@ -62,27 +71,22 @@ struct FieldCodec<bool> {
 template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static void Read(I& out, const nlohmann::json& v, LoadContext& ctx) {
-        if (v.is_number_integer()) {
-            auto x = v.get<long long>();
-            if (x < static_cast<long long>(std::numeric_limits<I>::min()) ||
-                (x > 0 && static_cast<unsigned long long>(x) > static_cast<unsigned long long>(std::numeric_limits<I>::max())))
-                ctx.Error("integer " + std::to_string(x) + " out of range");
-            else out = static_cast<I>(x);
-        } else if (v.is_number_unsigned()) {
-            out = static_cast<I>(v.get<unsigned long long>());
-        } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
-            out = static_cast<I>(v.get<double>());
-        } else {
-            ctx.Error("expected an integer, found " + JsonTypeName(v));
-        }
+        long double x = 0;
+        std::string why;
+        if (detail::ReadInteger(v, static_cast<long double>(std::numeric_limits<I>::min()),
+                                static_cast<long double>(std::numeric_limits<I>::max()), x, why))
+            out = static_cast<I>(x);
+        else ctx.Error(why);
     }
 };
 
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static void Read(F& out, const nlohmann::json& v, LoadContext& ctx) {
-        if (v.is_number()) out = static_cast<F>(v.get<double>());
-        else ctx.Error("expected a number, found " + JsonTypeName(v));
+        double d = 0;
+        std::string why;
+        if (detail::ReadReal(v, sizeof(F) < sizeof(double), d, why)) out = static_cast<F>(d);
+        else ctx.Error(why);
     }
 };
 
@@ -98,16 +102,18 @@ template <>
 struct FieldCodec<Vector2> {
     static void Read(Vector2& out, const nlohmann::json& v, LoadContext& ctx) {
         float f[2]; size_t n;
-        if (detail::ReadFloats(v, f, 2, 2, n)) out = Vector2{f[0], f[1]};
-        else ctx.Error("expected [x, y]");
+        std::string why;
+        if (detail::ReadFloats(v, f, 2, 2, n, &why)) out = Vector2{f[0], f[1]};
+        else ctx.Error(why.empty() ? "expected [x, y]" : why);
     }
 };
 template <>
 struct FieldCodec<Vector3> {
     static void Read(Vector3& out, const nlohmann::json& v, LoadContext& ctx) {
         float f[3]; size_t n;
-        if (detail::ReadFloats(v, f, 3, 3, n)) out = Vector3{f[0], f[1], f[2]};
-        else ctx.Error("expected [x, y, z]");
+        std::string why;
+        if (detail::ReadFloats(v, f, 3, 3, n, &why)) out = Vector3{f[0], f[1], f[2]};
+        else ctx.Error(why.empty() ? "expected [x, y, z]" : why);
     }
 };
 // Authored as Euler angles in degrees [x, y, z], or as [x, y, z, w].
@@ -115,7 +121,11 @@ template <>
 struct FieldCodec<Quaternion> {
     static void Read(Quaternion& out, const nlohmann::json& v, LoadContext& ctx) {
         float f[4]; size_t n;
-        if (!detail::ReadFloats(v, f, 3, 4, n)) { ctx.Error("expected Euler angles [x, y, z] or a quaternion [x, y, z, w]"); return; }
+        std::string why;
+        if (!detail::ReadFloats(v, f, 3, 4, n, &why)) {
+            ctx.Error(why.empty() ? "expected Euler angles [x, y, z] or a quaternion [x, y, z, w]" : why);
+            return;
+        }
         out = n == 3 ? Quaternion::Euler(f[0], f[1], f[2]) : Quaternion::Normalize(Quaternion{f[0], f[1], f[2], f[3]});
     }
 };
@@ -138,8 +148,28 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 return;
             }
         }
-        if (v.is_number_integer()) out = static_cast<E>(v.get<int>());
-        else ctx.Error("expected an enum name or number, found " + JsonTypeName(v));
+        if (!v.is_number()) { ctx.Error("expected an enum name or number, found " + JsonTypeName(v)); return; }
+        long double x = 0;
+        std::string why;
+        if (!detail::ReadInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), x, why)) {
+            ctx.Error(why);
+            return;
+        }
+        const E value = static_cast<E>(static_cast<int>(x));
+        if constexpr (detail::HasEnumTraits<E>::value) {
+            // A number names a value of the list too; any other would reach a switch no case handles.
+            bool known = false;
+            std::string numbers;
+            for (auto& [name, entry] : EnumTraits<E>::entries()) {
+                known = known || entry == value;
+                numbers += (numbers.empty() ? "" : ", ") + std::to_string(static_cast<long long>(entry)) + " " + name;
+            }
+            if (!known) {
+                ctx.Error("unknown value " + std::to_string(static_cast<long long>(x)) + " (one of: " + numbers + ")");
+                return;
+            }
+        }
+        out = value;
     }
 };
 
@@ -236,6 +266,28 @@ Schema<T>& Schema<T>::Field(std::string name, U C::*member) {
         if constexpr (std::is_base_of_v<Object, T>) t = dynamic_cast<T*>(static_cast<Object*>(self));
         else t = static_cast<T*>(self);
         if (t) FieldCodec<U>::Read(t->*member, value, ctx);
+    };
+    m_info.fields.push_back(std::move(f));
+    return *this;
+}
+
+template <class T>
+template <class U, class C>
+Schema<T>& Schema<T>::Field(std::string name, U C::*member, bool (*check)(const U&, std::string&)) {
+    FieldInfo f;
+    f.name = name;
+    f.read = [member, check](void* self, const nlohmann::json& value, LoadContext& ctx) {
+        T* t;
+        if constexpr (std::is_base_of_v<Object, T>) t = dynamic_cast<T*>(static_cast<Object*>(self));
+        else t = static_cast<T*>(self);
+        if (!t) return;
+        U read = t->*member;
+        const size_t before = ctx.errorCount();
+        FieldCodec<U>::Read(read, value, ctx);
+        if (ctx.errorCount() != before) return;
+        std::string why;
+        if (!check(read, why)) ctx.Error(why);
+        else t->*member = std::move(read);
     };
     m_info.fields.push_back(std::move(f));
     return *this;

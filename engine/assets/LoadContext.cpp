@@ -6,6 +6,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <memory>
 
@@ -113,13 +115,63 @@ std::string JsonTypeName(const nlohmann::json& v) {
 
 namespace detail {
 
-bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t maxCount, size_t& count) {
+bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t maxCount, size_t& count, std::string* why) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
     for (size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number()) return false;
-        out[i] = static_cast<float>(v[i].get<double>());
+        double d = 0;
+        std::string problem;
+        if (!ReadReal(v[i], true, d, problem)) {
+            if (why) *why = "element " + std::to_string(i) + ": " + problem;
+            return false;
+        }
+        out[i] = static_cast<float>(d);
     }
     count = v.size();
+    return true;
+}
+
+bool ReadInteger(const nlohmann::json& v, long double min, long double max, long double& out, std::string& why) {
+    auto range = [&] {
+        return "from " + std::to_string(static_cast<long long>(min)) + " to " +
+               (max > 0x1p63L ? std::to_string(static_cast<unsigned long long>(max)) : std::to_string(static_cast<long long>(max)));
+    };
+    long double x;
+    if (v.is_number_unsigned()) {
+        x = static_cast<long double>(v.get<unsigned long long>());
+    } else if (v.is_number_integer()) {
+        x = static_cast<long double>(v.get<long long>());
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d)) {
+            why = "expected an integer, found " + v.dump();
+            return false;
+        }
+        x = static_cast<long double>(d);
+    } else {
+        why = "expected an integer, found " + JsonTypeName(v);
+        return false;
+    }
+    if (x < min || x > max) {
+        why = "integer " + v.dump() + " out of range (" + range() + ")";
+        return false;
+    }
+    out = x;
+    return true;
+}
+
+bool ReadReal(const nlohmann::json& v, bool single, double& out, std::string& why) {
+    if (!v.is_number()) {
+        why = "expected a number, found " + JsonTypeName(v);
+        return false;
+    }
+    const double d = v.get<double>();
+    const double limit = single ? static_cast<double>(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+    if (!std::isfinite(d) || std::fabs(d) > limit) {
+        why = "number " + v.dump() + " out of range (" + (single ? "a 32-bit float" : "a double") + ")";
+        return false;
+    }
+    out = d;
     return true;
 }
 

@@ -27,6 +27,18 @@ struct ObjectScope {
     SceneObject* Find(std::string_view id) const;
 };
 
+// What one build (a scene, one instantiation, one validated file) may still make: prefabs expand
+// each time they are named, so a few lines can stand for millions of objects, or for a prefab that
+// holds itself. Shared by the build's file and every prefab file it reaches.
+struct BuildBudget {
+    static constexpr size_t k_maxObjects = 50000;
+    static constexpr int k_maxHierarchyDepth = 100;
+    size_t objects = 0;
+    int hierarchyDepth = 0;
+    std::vector<std::string> prefabChain;  // the prefabs being expanded, outermost first
+    bool exhausted = false;                // reported once; the rest of the build is skipped
+};
+
 class LoadContext {
 public:
     LoadContext(std::string file, std::vector<AssetError>& errors, AssetDatabase* assets)
@@ -56,6 +68,9 @@ public:
     void SetScope(const ObjectScope* scope) { m_scope = scope; }
     void AddFixup(std::function<void()> fixup) { m_fixups.push_back(std::move(fixup)); }
     void RunFixups();
+
+    BuildBudget* budget() const { return m_budget; }
+    void SetBudget(BuildBudget* budget) { m_budget = budget; }
     // Resolves "#id[/path]" in the current scope at fixup time; reports an error when it does not.
     SceneObject* ResolveObject(const std::string& text, const ObjectScope* scope, const std::string& atPath);
 
@@ -66,6 +81,7 @@ private:
     std::vector<std::string> m_path;
     const ObjectScope* m_scope = nullptr;
     std::vector<std::function<void()>> m_fixups;
+    BuildBudget* m_budget = nullptr;
 };
 
 // Reads every key of `value` into the fields of `info` (and its base classes). `self` is the object

@@ -2,7 +2,9 @@
 
 #include "engine/assets/AssetLoaders.h"
 
+#include "engine/assets/SceneManager.h"
 #include "engine/assets/Schema.h"
+#include "engine/core/Application.h"
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -24,8 +26,9 @@ constexpr int k_maxPrefabDepth = 16;
 std::unique_ptr<Asset> LoadPrefab(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors) {
     std::string text, err;
     if (!ReadFile(file, text, &err)) { errors.push_back({rel, "", err}); return nullptr; }
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) { errors.push_back({rel, "", "not valid JSON"}); return nullptr; }
+    nlohmann::json j;
+    if (!ParseJson(text, j, err)) { errors.push_back({rel, "", err}); return nullptr; }
+    if (!j.is_object()) { errors.push_back({rel, "", "a prefab file is an object {\"type\": \"Prefab\", \"root\": {...}}"}); return nullptr; }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "type" && it.key() != "root") errors.push_back({rel, "/" + it.key(), "unknown field \"" + it.key() + "\" of a prefab"});
     if (!j.contains("root") || !j["root"].is_object()) { errors.push_back({rel, "/root", "a prefab needs \"root\": {object}"}); return nullptr; }
@@ -34,9 +37,13 @@ std::unique_ptr<Asset> LoadPrefab(const std::filesystem::path& file, const std::
     return p;
 }
 
-bool ReadVec3(const nlohmann::json& v, Vector3& out) {
+bool ReadVec3(const nlohmann::json& v, Vector3& out, LoadContext& ctx) {
     float f[3]; size_t n;
-    if (!detail::ReadFloats(v, f, 3, 3, n)) return false;
+    std::string why;
+    if (!detail::ReadFloats(v, f, 3, 3, n, &why)) {
+        ctx.Error(why.empty() ? "expected [x, y, z]" : why);
+        return false;
+    }
     out = {f[0], f[1], f[2]};
     return true;
 }
@@ -62,14 +69,15 @@ void ApplyCommonKeys(const nlohmann::json& node, SceneObject& o, ObjectScope& sc
     if (node.contains("layer")) {
         LoadContext::Key k(ctx, "layer");
         const auto& l = node["layer"];
-        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) o.SetLayer(l.get<int>());
+        long double layer = 0;
+        std::string why;
+        if (l.is_number_integer() && detail::ReadInteger(l, 0, 31, layer, why)) o.SetLayer(static_cast<int>(layer));
         else ctx.Error("a layer is an integer from 0 to 31");
     }
     Vector3 v;
     if (node.contains("position")) {
         LoadContext::Key k(ctx, "position");
-        if (ReadVec3(node["position"], v)) o.transform().SetLocalPosition(v);
-        else ctx.Error("expected [x, y, z]");
+        if (ReadVec3(node["position"], v, ctx)) o.transform().SetLocalPosition(v);
     }
     if (node.contains("rotation")) {
         LoadContext::Key k(ctx, "rotation");
@@ -79,8 +87,7 @@ void ApplyCommonKeys(const nlohmann::json& node, SceneObject& o, ObjectScope& sc
     }
     if (node.contains("scale")) {
         LoadContext::Key k(ctx, "scale");
-        if (ReadVec3(node["scale"], v)) o.transform().SetLocalScale(v);
-        else ctx.Error("expected [x, y, z]");
+        if (ReadVec3(node["scale"], v, ctx)) o.transform().SetLocalScale(v);
     }
 }
 
@@ -182,15 +189,74 @@ void BuildChildren(const nlohmann::json& node, SceneObject& o, Scene& scene, Obj
     }
 }
 
+// Gives a build without a budget of its own one for the call's duration.
+class BudgetScope {
+public:
+    explicit BudgetScope(LoadContext& ctx) : m_ctx(ctx) {
+        if (!ctx.budget()) {
+            ctx.SetBudget(&m_local);
+            m_owns = true;
+        }
+    }
+    ~BudgetScope() {
+        if (m_owns) m_ctx.SetBudget(nullptr);
+    }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+
+private:
+    LoadContext& m_ctx;
+    BuildBudget m_local;
+    bool m_owns = false;
+};
+
+// False, after reporting why once, when the build must not make another object.
+bool MayBuild(BuildBudget& b, LoadContext& ctx) {
+    if (b.exhausted) return false;
+    std::string why;
+    if (Application::stopRequested()) why = "loading stopped: the run was asked to stop";
+    else if (b.hierarchyDepth >= BuildBudget::k_maxHierarchyDepth)
+        why = "objects nested more than " + std::to_string(BuildBudget::k_maxHierarchyDepth) + " deep";
+    else if (b.objects >= BuildBudget::k_maxObjects)
+        why = "more than " + std::to_string(BuildBudget::k_maxObjects) +
+              " objects in one load (prefabs that hold other prefabs many times over?)";
+    if (why.empty()) return true;
+    b.exhausted = true;
+    ctx.Error(why);
+    return false;
+}
+
+struct DepthGuard {
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    int& depth;
+};
+
 }  // namespace
 
 SceneObject* SceneLoader::BuildObject(const nlohmann::json& node, Transform* parent, Scene& scene, ObjectScope& scope,
                                       LoadContext& ctx, int depth) {
+    BudgetScope budgetScope(ctx);
+    BuildBudget& budget = *ctx.budget();
+    if (!MayBuild(budget, ctx)) return nullptr;
+    DepthGuard nested(budget.hierarchyDepth);
     if (!node.is_object()) { ctx.Error("expected an object"); return nullptr; }
     if (node.contains("prefab")) {
         CheckKeys(node, k_instanceKeys, "a prefab instance", ctx);
         LoadContext::Key kp(ctx, "prefab");
         if (!node["prefab"].is_string()) { ctx.Error("expected a prefab path"); return nullptr; }
+        std::string named;
+        if (NormalizeAssetPath(node["prefab"].get<std::string>(), named)) {
+            auto& chain = budget.prefabChain;
+            if (std::find(chain.begin(), chain.end(), named) != chain.end()) {
+                std::string through;
+                for (const std::string& p : chain) through += p + " > ";
+                ctx.Error("prefab \"" + named + "\" holds itself (" + through + named + ")");
+                return nullptr;
+            }
+        }
         if (depth >= k_maxPrefabDepth) { ctx.Error("prefabs nested more than 16 deep (a prefab that contains itself?)"); return nullptr; }
         const std::string path = node["prefab"].get<std::string>();
         size_t before = ctx.errorCount();
@@ -205,11 +271,14 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& node, Transform* par
         ObjectScope inner;
         LoadContext pctx(prefab->path(), ctx.errors(), ctx.assets());
         pctx.SetScope(&inner);
+        pctx.SetBudget(&budget);
         SceneObject* o;
+        budget.prefabChain.push_back(prefab->path());
         {
             LoadContext::Key kr(pctx, "root");
             o = BuildObject(prefab->root(), parent, scene, inner, pctx, depth + 1);
         }
+        budget.prefabChain.pop_back();
         pctx.RunFixups();
         if (!o) return nullptr;
         ApplyCommonKeys(node, *o, scope, ctx);
@@ -223,6 +292,7 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& node, Transform* par
                        : node.contains("id") && node["id"].is_string() ? node["id"].get<std::string>()
                                                                         : "Object";
     SceneObject& o = scene.CreateObject(name, parent);
+    ++budget.objects;
     ApplyCommonKeys(node, o, scope, ctx);
     if (node.contains("components")) BuildComponents(node["components"], o, ctx);
     BuildChildren(node, o, scene, scope, ctx, depth);
@@ -249,6 +319,8 @@ bool SceneLoader::BuildScene(const nlohmann::json& doc, const std::string& file,
         ctx.Error("a scene needs \"objects\": [...]");
         return false;
     }
+    BuildBudget budget;
+    ctx.SetBudget(&budget);
     LoadContext::Key k(ctx, "objects");
     const auto& objs = doc["objects"];
     for (size_t i = 0; i < objs.size(); ++i) {
@@ -265,6 +337,9 @@ SceneObject* SceneLoader::InstantiatePrefab(const Prefab& prefab, Scene& scene, 
     ObjectScope scope;
     LoadContext ctx(prefab.path(), errors, &rt.assets());
     ctx.SetScope(&scope);
+    BuildBudget budget;
+    budget.prefabChain.push_back(prefab.path());
+    ctx.SetBudget(&budget);
     rt.BeginActivationBatch();
     SceneObject* o;
     {
@@ -282,6 +357,7 @@ SceneObject* Instantiate(const Prefab& prefab, Transform* parent) {
     Scene& scene = parent && parent->sceneObject().scene() ? *parent->sceneObject().scene() : rt.activeScene();
     SceneObject* o = SceneLoader::InstantiatePrefab(prefab, scene, parent, errors);
     for (auto& e : errors) Log::Error(e.ToString());
+    rt.sceneManager().AddLoadErrors(errors);
     return o;
 }
 
@@ -293,6 +369,9 @@ SceneObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rota
     ObjectScope scope;
     LoadContext ctx(prefab.path(), errors, &rt.assets());
     ctx.SetScope(&scope);
+    BuildBudget budget;
+    budget.prefabChain.push_back(prefab.path());
+    ctx.SetBudget(&budget);
     rt.BeginActivationBatch();
     SceneObject* o;
     {
@@ -303,6 +382,7 @@ SceneObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rota
     if (o) o->transform().SetPositionAndRotation(position, rotation);
     rt.EndActivationBatch();
     for (auto& e : errors) Log::Error(e.ToString());
+    rt.sceneManager().AddLoadErrors(errors);
     return o;
 }
 
@@ -315,17 +395,8 @@ bool SceneLoader::ReadJson(AssetDatabase& assets, const std::string& relPath, nl
     }
     std::string text, err;
     if (!ReadFile(file, text, &err)) { errors.push_back({relPath, "", err}); return false; }
-    out = nlohmann::json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        // Parse again with exceptions only to get the position of the error for the message.
-        std::string why = "not valid JSON";
-        try {
-            nlohmann::json unused = nlohmann::json::parse(text);
-            (void)unused;
-        } catch (const nlohmann::json::parse_error& e) {
-            why = std::string("not valid JSON: ") + e.what();
-        }
-        errors.push_back({relPath, "", why});
+    if (!ParseJson(text, out, err)) {
+        errors.push_back({relPath, "", err});
         return false;
     }
     return true;
@@ -348,6 +419,9 @@ void SceneLoader::Validate(AssetDatabase& assets, const std::string& relPath, st
                 ObjectScope scope;
                 LoadContext ctx(relPath, errors, &assets);
                 ctx.SetScope(&scope);
+                BuildBudget budget;
+                budget.prefabChain.push_back(p->path());
+                ctx.SetBudget(&budget);
                 LoadContext::Key kr(ctx, "root");
                 BuildObject(p->root(), nullptr, scratch, scope, ctx, 1);
                 ctx.RunFixups();

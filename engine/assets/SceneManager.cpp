@@ -85,6 +85,7 @@ void SceneManager::ProcessPending() {
             p.doc = std::make_shared<nlohmann::json>();
             p.ok = SceneLoader::ReadJson(m_runtime.assets(), "scenes/" + p.name + ".json", *p.doc, errors);
             for (auto& e : errors) Log::Error("Scene \"" + p.name + "\" cannot be loaded: " + e.ToString());
+            m_loadErrors.insert(m_loadErrors.end(), errors.begin(), errors.end());
             if (!p.ok) {
                 p.op->m_failed = true;
                 p.op->m_done = true;
@@ -102,6 +103,7 @@ void SceneManager::ProcessPending() {
         std::vector<AssetError> errors;
         Activate(p.name, *p.doc, errors);
         for (auto& e : errors) Log::Error(e.ToString());
+        m_loadErrors.insert(m_loadErrors.end(), errors.begin(), errors.end());
         p.op->m_progress = 1;
         p.op->m_done = true;
         break;

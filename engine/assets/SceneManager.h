@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -58,6 +59,12 @@ public:
     // Called by the runtime at the end of every frame.
     void ProcessPending();
 
+    // The errors of scene loads requested with LoadScene/LoadSceneAsync since the last call (they are
+    // also logged): the main loop stops a run whose scenes are broken.
+    std::vector<AssetError> TakeLoadErrors() { return std::exchange(m_loadErrors, {}); }
+    // Errors of other loads during play (prefabs instantiated by the game), kept with those above.
+    void AddLoadErrors(const std::vector<AssetError>& errors) { m_loadErrors.insert(m_loadErrors.end(), errors.begin(), errors.end()); }
+
 private:
     struct Pending {
         std::string name;
@@ -71,6 +78,7 @@ private:
     Runtime& m_runtime;
     std::vector<std::string> m_build;
     std::vector<Pending> m_pending;
+    std::vector<AssetError> m_loadErrors;
 };
 
 }  // namespace engine

@@ -120,6 +120,9 @@ public:
 
     template <class U, class C>
     Schema& Field(std::string name, U C::*member);
+    // A field whose value must also pass `check` (false, with why, for a value the class cannot use).
+    template <class U, class C>
+    Schema& Field(std::string name, U C::*member, bool (*check)(const U& value, std::string& why));
 
     template <class... A, class C>
     Schema& Event(std::string name, engine::Event<A...> C::*member) {

@@ -21,13 +21,27 @@ namespace {
 
 constexpr int k_frequency = 44100;
 constexpr int k_bufferFrames = 1024;
+constexpr int k_dummyBufferFrames = 128;
 
-bool TryOpen(std::string& error) {
+// `probe`: give up before opening when the driver lists no output device at all (a count of -1 means
+// it cannot tell, and it is opened as usual). Opening would fail anyway, and ALSA prints a screenful
+// of its own errors to stderr on the way.
+bool TryOpen(std::string& error, bool probe) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(k_frequency, AUDIO_S16SYS, 2, k_bufferFrames) != 0) {
+    if (probe && SDL_GetNumAudioDevices(0) == 0) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        error = std::string("the ") + (driver ? driver : "default") + " audio driver lists no output device";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    // The dummy driver's thread sleeps a whole buffer at a time and closing waits for it: a short buffer
+    // there (nothing is heard anyway) keeps that wait from holding up the exit.
+    const char* current = SDL_GetCurrentAudioDriver();
+    const int frames = current && std::strcmp(current, "dummy") == 0 ? k_dummyBufferFrames : k_bufferFrames;
+    if (Mix_OpenAudio(k_frequency, AUDIO_S16SYS, 2, frames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -40,9 +54,10 @@ bool TryOpen(std::string& error) {
 void AudioDevice::ChunkDeleter::operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 
 AudioDevice::AudioDevice() {
-    std::string error;
-    bool ok = TryOpen(error);
     const char* asked = std::getenv("SDL_AUDIODRIVER");
+    std::string error;
+    // A driver asked for by name is always opened in full.
+    bool ok = TryOpen(error, !asked || !*asked);
     if (!ok && !(asked && std::strcmp(asked, "dummy") == 0)) {
         // The driver is read from the environment when the subsystem starts; put back what was there
         // afterwards, so the process (and a later device) sees its own setting again.
@@ -50,7 +65,7 @@ AudioDevice::AudioDevice() {
         if (asked) previous = asked;
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string dummyError;
-        ok = TryOpen(dummyError);
+        ok = TryOpen(dummyError, false);
         if (previous) ::setenv("SDL_AUDIODRIVER", previous->c_str(), 1);
         else ::unsetenv("SDL_AUDIODRIVER");
         if (ok) Log::Info("No sound device (" + error + "): using SDL's dummy audio driver, nothing will be heard");
@@ -96,18 +111,27 @@ bool AudioDevice::Live(int channel) const {
 }
 
 void AudioDevice::OnApplicationPause(bool paused) {
-    if (!m_open) return;
-    if (paused) Mix_Pause(-1);
-    else if (!m_paused) Mix_Resume(-1);
+    m_outOfFocus = paused;
+    Hold(m_outOfFocus || m_listenerPaused);
+}
+
+void AudioDevice::Hold(bool held) {
+    if (!m_open || held == m_held) return;
+    m_held = held;
+    if (!held) {
+        Mix_Resume(-1);
+        return;
+    }
+    // SDL_mixer marks a paused channel with the tick count, and the ticks read 0 during the first
+    // millisecond after SDL starts: a pause then would mark nothing and hold nothing.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
+    Mix_Pause(-1);
 }
 
 void AudioDevice::Render() {
     if (!m_open) return;
-    if (AudioListener::pause() != m_paused) {
-        m_paused = AudioListener::pause();
-        if (m_paused) Mix_Pause(-1);
-        else Mix_Resume(-1);
-    }
+    m_listenerPaused = AudioListener::pause();
+    Hold(m_outOfFocus || m_listenerPaused);
     // Voices whose source went away, was disabled or finished free their channel.
     for (int ch = 0; ch < k_channels; ++ch) {
         Voice& v = m_voices[static_cast<size_t>(ch)];
@@ -222,7 +246,8 @@ void AudioDevice::ApplyVolume(int ch) {
     Voice& v = m_voices[static_cast<size_t>(ch)];
     AudioSource* s = v.source.get();
     if (!s) return;
-    float gain = s->mute ? 0.f : std::clamp(s->volume, 0.f, 1.f) * v.scale * AudioListener::volume();
+    float gain = s->mute ? 0.f : std::clamp(s->volume, 0.f, 1.f) * v.scale * AudioListener::volume() *
+                                (s->music ? AudioListener::musicVolume() : AudioListener::effectsVolume());
     const float blend = std::clamp(s->spatialBlend, 0.f, 1.f);
     if (AudioListener* l = AudioListener::current(); l && blend > 0.f) {
         const Vector3 to = s->transform().position() - l->transform().position();

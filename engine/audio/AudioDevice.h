@@ -4,8 +4,9 @@
 // starts a voice, a Stop or a disabled source cuts its voices, and every frame each voice takes
 // source volume × one-shot scale × listener volume × distance attenuation (for positional sources).
 //
-// Opening never fails the game: when the default driver cannot open (no sound card), the device
-// switches to SDL's dummy driver and says so once in the log; when even that fails it stays silent.
+// Opening never fails the game: when the default driver lists no output device or cannot open (no
+// sound card), the device switches to SDL's dummy driver and says so once in the log; when even that
+// fails it stays silent. Losing focus or pausing the listener holds every voice where it is.
 // Optional: headless runs and tests work without it, since sources keep their own playing state.
 // One device at a time (it owns SDL's audio subsystem). The mixer has no per-channel rate, so a
 // pitch other than 1 plays a resampled copy of the clip, made once per clip and pitch step of 0.05.
@@ -78,12 +79,15 @@ private:
     Mix_Chunk* Pitched(AudioClip& clip, Mix_Chunk& plain, float pitch);
     void ApplyVolume(int channel);
     bool Live(int channel) const;
+    void Hold(bool held);
 
     bool m_open = false;
     std::string m_driver;
     int m_frequency = 0;
     int m_channels = 0;
-    bool m_paused = false;
+    bool m_outOfFocus = false;
+    bool m_listenerPaused = false;
+    bool m_held = false;  // out of focus or the listener paused: every voice holds where it is
     std::array<Voice, k_channels> m_voices;
     // Decoded once per clip, by instance id; owned here so a voice never outlives its samples.
     std::unordered_map<uint64_t, std::unique_ptr<Mix_Chunk, ChunkDeleter>> m_chunks;

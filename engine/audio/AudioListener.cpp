@@ -7,6 +7,8 @@ namespace engine {
 
 namespace {
 float g_volume = 1.f;
+float g_musicVolume = 1.f;
+float g_effectsVolume = 1.f;
 bool g_pause = false;
 std::vector<AudioListener*>& Enabled() {
     static std::vector<AudioListener*> v;
@@ -23,6 +25,10 @@ void AudioListener::OnDisable() { std::erase(Enabled(), this); }
 
 float AudioListener::volume() { return g_volume; }
 void AudioListener::SetVolume(float v) { g_volume = std::clamp(v, 0.f, 1.f); }
+float AudioListener::musicVolume() { return g_musicVolume; }
+void AudioListener::SetMusicVolume(float v) { g_musicVolume = std::clamp(v, 0.f, 1.f); }
+float AudioListener::effectsVolume() { return g_effectsVolume; }
+void AudioListener::SetEffectsVolume(float v) { g_effectsVolume = std::clamp(v, 0.f, 1.f); }
 bool AudioListener::pause() { return g_pause; }
 void AudioListener::SetPause(bool paused) { g_pause = paused; }
 

@@ -13,6 +13,11 @@ public:
     // 0..1, applied to every source; global, like the device it controls.
     static float volume();
     static void SetVolume(float v);
+    // 0..1 on top of the master volume: music sources (AudioSource.music) and every other source.
+    static float musicVolume();
+    static void SetMusicVolume(float v);
+    static float effectsVolume();
+    static void SetEffectsVolume(float v);
     static bool pause();
     static void SetPause(bool paused);
 

@@ -34,6 +34,7 @@ void AudioSource::Describe(Schema<AudioSource>& s) {
     s.Field("mute", &AudioSource::mute);
     s.Field("playOnAwake", &AudioSource::playOnAwake);
     s.Field("spatialBlend", &AudioSource::spatialBlend);
+    s.Field("music", &AudioSource::music);
     s.Operation("Play", &AudioSource::Play);
     s.Operation("Stop", &AudioSource::Stop);
 }

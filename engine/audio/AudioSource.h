@@ -23,6 +23,7 @@ public:
     bool mute = false;
     bool playOnAwake = false;  // plays `clip` when enabled
     float spatialBlend = 0.f;  // 0: flat; 1: fully positional, attenuated from the listener
+    bool music = false;        // follows the music volume instead of the effects volume
 
     static void Describe(Schema<AudioSource>& s);
 

@@ -307,6 +307,18 @@ bool Application::quitRequested() { return State().quitRequested; }
 
 void Application::ClearQuitRequest() { State().quitRequested = false; }
 
+namespace {
+volatile std::sig_atomic_t g_stopSignal = -1;  // -1: no stop asked for
+}  // namespace
+
+void Application::RequestStop(int signal) { g_stopSignal = signal; }
+
+bool Application::stopRequested() { return g_stopSignal >= 0; }
+
+int Application::stopSignal() { return g_stopSignal > 0 ? static_cast<int>(g_stopSignal) : 0; }
+
+void Application::ClearStopRequest() { g_stopSignal = -1; }
+
 NetworkReachability Application::internetReachability() {
     AppState& s = State();
     if (s.reachabilityOverride) return *s.reachabilityOverride;

@@ -48,6 +48,13 @@ public:
     static bool quitRequested();
     static void ClearQuitRequest();
 
+    // A stop from outside (SIGINT, SIGTERM): the frame loop ends and long loads give up at their next
+    // object. Safe to call from a signal handler; the signal number is kept for the exit status.
+    static void RequestStop(int signal = 0);
+    static bool stopRequested();
+    static int stopSignal();
+    static void ClearStopRequest();
+
     // LocalArea when the machine has a default route on an interface that is up.
     static NetworkReachability internetReachability();
     static void SetReachabilityOverride(std::optional<NetworkReachability> reachability);

@@ -15,6 +15,8 @@ uint64_t g_nextSeq = 0;
 Component::Component() : m_seq(++g_nextSeq) {}
 Component::~Component() = default;
 
+uint64_t Component::createdCount() { return g_nextSeq; }
+
 Transform& Component::transform() const { return m_object->transform(); }
 const std::string& Component::tag() const { return m_object->tag(); }
 bool Component::CompareTag(std::string_view tag) const { return m_object->CompareTag(tag); }

@@ -75,15 +75,23 @@ protected:
     virtual void OnApplicationPause(bool paused) { (void)paused; }
 
 public:
-    // Physics callbacks, delivered to every component of both objects of a pair.
-    virtual void OnTriggerEnter(Collider& other) { (void)other; }
-    virtual void OnTriggerStay(Collider& other) { (void)other; }
-    virtual void OnTriggerExit(Collider& other) { (void)other; }
-    virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
-    virtual void OnCollisionStay(const Collision& collision) { (void)collision; }
-    virtual void OnCollisionExit(const Collision& collision) { (void)collision; }
+    // Physics callbacks, delivered to every component of both objects of a pair. Their base bodies clear
+    // their bit too: the physics world stops sending what nobody on an object listens to.
+    virtual void OnTriggerEnter(Collider& other) { (void)other; m_hooks &= ~k_hookTriggerEnter; }
+    virtual void OnTriggerStay(Collider& other) { (void)other; m_hooks &= ~k_hookTriggerStay; }
+    virtual void OnTriggerExit(Collider& other) { (void)other; m_hooks &= ~k_hookTriggerExit; }
+    virtual void OnCollisionEnter(const Collision& collision) { (void)collision; m_hooks &= ~k_hookCollisionEnter; }
+    virtual void OnCollisionStay(const Collision& collision) { (void)collision; m_hooks &= ~k_hookCollisionStay; }
+    virtual void OnCollisionExit(const Collision& collision) { (void)collision; m_hooks &= ~k_hookCollisionExit; }
 
     static constexpr uint32_t k_hookUpdate = 1, k_hookLateUpdate = 2, k_hookFixedUpdate = 4;
+    static constexpr uint32_t k_hookTriggerEnter = 8, k_hookTriggerStay = 16, k_hookTriggerExit = 32,
+                              k_hookCollisionEnter = 64, k_hookCollisionStay = 128, k_hookCollisionExit = 256;
+    static constexpr uint32_t k_hookContacts = 8 | 16 | 32 | 64 | 128 | 256;
+    // The hooks this component may still override (a bit goes once its base body has run).
+    uint32_t hooks() const { return m_hooks; }
+    // Grows with every component made: caches of what an object's components do compare it.
+    static uint64_t createdCount();
 
 private:
     friend class Runtime;
@@ -94,7 +102,7 @@ private:
     const ComponentClass* m_class = nullptr;
     uint64_t m_seq = 0;          // creation order, breaks ties of the execution order
     int m_order = 0;             // execution order of the class
-    uint32_t m_hooks = k_hookUpdate | k_hookLateUpdate | k_hookFixedUpdate;
+    uint32_t m_hooks = k_hookUpdate | k_hookLateUpdate | k_hookFixedUpdate | k_hookContacts;
     bool m_enabled = true;
     bool m_created = false;
     bool m_started = false;

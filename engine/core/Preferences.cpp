@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -27,6 +29,11 @@ struct Store {
     std::map<std::string, Value> entries;  // byte order, which is also the order in the file
     fs::path file;
     bool dirty = false;
+    // Set when writing would lose what the file holds (it could not be read, or not be kept aside),
+    // and for read-only loads.
+    std::string refuseSave;
+    std::string problem;
+    std::vector<std::string> damagedKeys;
 };
 
 Store& TheStore() {
@@ -136,41 +143,109 @@ std::optional<int> IntFromJson(const nlohmann::json& value) {
     return std::nullopt;
 }
 
-// Reads the file's entries into `out`; returns what is wrong with the text, or nothing.
-std::optional<std::string> Parse(const std::string& text, std::map<std::string, Value>& out) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return "not valid JSON";
-    if (!doc.is_object()) return "not a JSON object";
-    auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer()) return "no version";
-    if (*version != 1) return "unsupported version " + version->dump();
-    auto entries = doc.find("entries");
-    if (entries == doc.end() || !entries->is_object()) return "no entries object";
-
-    for (const auto& [key, entry] : entries->items()) {
-        const std::string where = "entries/" + QuotedKey(key) + ": ";
-        if (!entry.is_object()) return where + "not an object";
-        auto type = entry.find("type");
-        auto value = entry.find("value");
-        if (type == entry.end() || !type->is_string()) return where + "no type";
-        if (value == entry.end()) return where + "no value";
-        const auto& typeName = type->get_ref<const std::string&>();
-        if (typeName == "int") {
-            auto i = IntFromJson(*value);
-            if (!i) return where + "value is not an int: " + value->dump(-1, ' ', false, k_replace);
-            out.emplace(key, *i);
-        } else if (typeName == "float") {
-            auto f = FloatFromJson(*value);
-            if (!f) return where + "value is not a float: " + value->dump(-1, ' ', false, k_replace);
-            out.emplace(key, *f);
-        } else if (typeName == "string") {
-            if (!value->is_string()) return where + "value is not a string";
-            out.emplace(key, value->get<std::string>());
-        } else {
-            return where + "unknown type " + type->dump(-1, ' ', false, k_replace);
-        }
+// One entry of the file; returns what is wrong with it, or nothing.
+std::optional<std::string> ParseEntry(const std::string& key, const nlohmann::json& entry,
+                                      std::map<std::string, Value>& out) {
+    if (!entry.is_object()) return std::string("not an object");
+    auto type = entry.find("type");
+    auto value = entry.find("value");
+    if (type == entry.end() || !type->is_string()) return std::string("no type");
+    if (value == entry.end()) return std::string("no value");
+    const auto& typeName = type->get_ref<const std::string&>();
+    if (typeName == "int") {
+        auto i = IntFromJson(*value);
+        if (!i) return "value is not an int: " + value->dump(-1, ' ', false, k_replace);
+        out.emplace(key, *i);
+    } else if (typeName == "float") {
+        auto f = FloatFromJson(*value);
+        if (!f) return "value is not a float: " + value->dump(-1, ' ', false, k_replace);
+        out.emplace(key, *f);
+    } else if (typeName == "string") {
+        if (!value->is_string()) return std::string("value is not a string");
+        out.emplace(key, value->get<std::string>());
+    } else {
+        return "unknown type " + type->dump(-1, ' ', false, k_replace);
     }
     return std::nullopt;
+}
+
+// What a read of the file gave: the entries that could be read, the raw text of those that could not
+// (by key), and what was wrong, if anything.
+struct ParseResult {
+    std::map<std::string, Value> entries;
+    std::map<std::string, std::string> damaged;
+    std::optional<std::string> problem;
+};
+
+// The file is written with one entry per block of lines ("    \"key\": {" … "    },"). When the text as
+// a whole is not JSON, each block is read on its own, so that one bad byte costs one entry, not all.
+void Salvage(const std::string& text, ParseResult& result) {
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;  // [begin, end) of each entry's lines
+    std::size_t pos = 0;
+    std::size_t open = std::string::npos;
+    while (pos < text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        if (eol == std::string::npos) eol = text.size();
+        const std::string_view line(text.data() + pos, eol - pos);
+        const bool starts = line.size() > 5 && line.substr(0, 5) == "    \"";
+        const bool closesEntries = line == "  }" || line == "  },";
+        if (starts || closesEntries) {
+            if (open != std::string::npos) blocks.emplace_back(open, pos);
+            open = starts ? pos : std::string::npos;
+        }
+        pos = eol + 1;
+    }
+    if (open != std::string::npos) blocks.emplace_back(open, text.size());
+
+    for (auto [begin, end] : blocks) {
+        std::string block = text.substr(begin, end - begin);
+        while (!block.empty() && (std::isspace(static_cast<unsigned char>(block.back())) || block.back() == ',' ||
+                                  block.back() == '}' || block.back() == ']'))
+            block.pop_back();
+        // Closing braces were trimmed with the comma: a well-formed block is "key": {..."value": v
+        nlohmann::json one;
+        std::string error;
+        std::optional<std::string> why;
+        if (ParseJson("{" + block + "}}", one, error) && one.is_object() && one.size() == 1) {
+            why = ParseEntry(one.begin().key(), one.begin().value(), result.entries);
+            if (!why) continue;
+            result.damaged.emplace(one.begin().key(), block);
+            continue;
+        }
+        // The key alone, when its own text is intact: the entry is kept aside under it.
+        std::string_view rest(block);
+        rest.remove_prefix(4);
+        std::size_t close = rest.find("\": {");
+        nlohmann::json key;
+        if (close != std::string_view::npos &&
+            ParseJson(std::string(rest.substr(0, close + 1)), key, error) && key.is_string())
+            result.damaged.emplace(key.get<std::string>(), block);
+    }
+}
+
+ParseResult Parse(const std::string& text) {
+    ParseResult r;
+    nlohmann::json doc;
+    std::string error;
+    if (!ParseJson(text, doc, error)) {
+        r.problem = error;
+        Salvage(text, r);
+        return r;
+    }
+    if (!doc.is_object()) return {{}, {}, "not a JSON object"};
+    auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer()) return {{}, {}, "no version"};
+    if (*version != 1) return {{}, {}, "unsupported version " + version->dump()};
+    auto entries = doc.find("entries");
+    if (entries == doc.end() || !entries->is_object()) return {{}, {}, "no entries object"};
+
+    for (const auto& [key, entry] : entries->items()) {
+        if (auto why = ParseEntry(key, entry, r.entries)) {
+            if (!r.problem) r.problem = "entries/" + QuotedKey(key) + ": " + *why;
+            r.damaged.emplace(key, entry.dump(-1, ' ', false, k_replace));
+        }
+    }
+    return r;
 }
 
 std::string Serialise(const std::map<std::string, Value>& entries) {
@@ -245,6 +320,10 @@ bool Preferences::Save() {
         Log::Error("cannot save preferences: no preferences file was loaded");
         return false;
     }
+    if (!s.refuseSave.empty()) {
+        Log::Error("cannot save preferences to '" + s.file.string() + "': " + s.refuseSave);
+        return false;
+    }
     std::string text;
     try {
         text = Serialise(s.entries);
@@ -261,37 +340,72 @@ bool Preferences::Save() {
     return true;
 }
 
-void Preferences::Load(const fs::path& file) {
+void Preferences::Load(const fs::path& file, LoadMode loadMode) {
     Store& s = TheStore();
     s.entries.clear();
     s.dirty = false;
     s.file = file;
+    s.problem.clear();
+    s.damagedKeys.clear();
+    const bool readOnly = loadMode == LoadMode::ReadOnly;
+    s.refuseSave = readOnly ? "the store was opened read-only" : "";
     if (file.empty()) return;
 
-    std::error_code ec;
-    if (fs::status(file, ec).type() == fs::file_type::not_found) return;  // first run: nothing saved yet
-
     std::string text, error;
-    std::optional<std::string> problem;
-    if (!ReadFile(file, text, &error)) {
-        Log::Error("preferences unreadable, starting empty: " + error);
-        problem = "unreadable";
-    } else {
-        std::map<std::string, Value> entries;
-        try {
-            problem = Parse(text, entries);
-        } catch (const nlohmann::json::exception& e) {
-            problem = e.what();
-        }
-        if (!problem) {
-            s.entries = std::move(entries);
+    ReadFailure failure = ReadFailure::None;
+    if (!ReadFile(file, text, &error, k_maxFileBytes, &failure)) {
+        if (failure == ReadFailure::Missing) return;  // first run: nothing saved yet
+        if (failure == ReadFailure::Unreadable || failure == ReadFailure::NotRegular) {
+            // Not damage: the file may be intact, or not ours to move (a device, a FIFO). Nothing is
+            // moved, and nothing is written over it.
+            s.problem = error;
+            s.refuseSave = "it could not be read (" + error + ") and may hold entries";
+            if (!readOnly) Log::Error("preferences unreadable, starting empty and not saving them: " + error);
             return;
         }
-        Log::Error("preferences file '" + file.string() + "' is damaged (" + *problem + "), starting empty");
+        s.problem = error;
+    } else {
+        ParseResult r;
+        r = Parse(text);
+        if (!r.problem) {
+            s.entries = std::move(r.entries);
+            return;
+        }
+        s.problem = *r.problem;
+        s.entries = std::move(r.entries);
+        for (const auto& [key, raw] : r.damaged) s.damagedKeys.push_back(key);
+        if (!readOnly) {
+            // Entries that could not be read stay in the store as text beside their key, as a
+            // damaged save slot does; what was read goes on as it was.
+            const std::string stamp = UtcStamp();
+            for (const auto& [key, raw] : r.damaged) {
+                std::string aside = key + ".damaged-" + stamp;
+                for (int n = 1; s.entries.count(aside); ++n) aside = key + ".damaged-" + stamp + "-" + std::to_string(n);
+                std::string storage;
+                s.entries.emplace(aside, AsStored(raw, storage));
+            }
+        }
     }
-    // Kept for whoever wants to look at it; the next Save starts a fresh file.
-    MoveAside(file, "damaged preferences: " + *problem);
+    if (readOnly) return;
+    Log::Error("preferences file '" + file.string() + "' is damaged (" + s.problem + "), " +
+               (s.entries.empty() ? "starting empty" : "keeping the " + std::to_string(s.entries.size()) + " entries that could be read"));
+    // The file itself is kept for whoever wants to look at it; the next Save starts a fresh file. When
+    // it cannot be kept, it is not replaced either.
+    if (MoveAside(file, "damaged preferences: " + s.problem).empty()) {
+        s.refuseSave = "the damaged file could not be kept aside";
+        return;
+    }
+    // What could be read is written back at once, so that a crash before the next save does not leave
+    // the game without it.
+    if (!s.entries.empty()) {
+        s.dirty = true;
+        Save();
+    }
 }
+
+std::string Preferences::LoadProblem() { return TheStore().problem; }
+
+std::vector<std::string> Preferences::DamagedKeys() { return TheStore().damagedKeys; }
 
 fs::path Preferences::File() { return TheStore().file; }
 
@@ -302,6 +416,9 @@ void Preferences::ResetForTests() {
     s.entries.clear();
     s.file.clear();
     s.dirty = false;
+    s.refuseSave.clear();
+    s.problem.clear();
+    s.damagedKeys.clear();
 }
 
 }  // namespace engine

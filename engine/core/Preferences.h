@@ -7,8 +7,10 @@
 // is not valid UTF-8 (in keys or values) is stored with U+FFFD in place of the bad bytes, from the start,
 // so that a key means the same before and after a reload.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -16,6 +18,14 @@ class Preferences {
 public:
     // The usual file name inside the persistent data folder.
     static constexpr const char* k_defaultFileName = "preferences.json";
+    // Four save slots and a few settings are far below this; a larger file is damaged.
+    static constexpr std::size_t k_maxFileBytes = 80u << 20;
+
+    enum class LoadMode {
+        Normal,
+        // Reads only: nothing is moved aside, and Save refuses (tools that promise to change nothing).
+        ReadOnly,
+    };
 
     static void SetInt(const std::string& key, int value);
     static int GetInt(const std::string& key, int def = 0);
@@ -32,8 +42,16 @@ public:
     // logs why, when it cannot (no file set, or the write failed); the changes stay pending then.
     static bool Save();
     // Makes `file` the backing file and reads it, dropping unsaved changes. A missing file is an empty
-    // store; an unreadable or damaged one is logged, moved aside (see MoveAside) and read as empty.
-    static void Load(const std::filesystem::path& file);
+    // store. A damaged one is logged and moved aside (see MoveAside); the entries that can still be read
+    // are kept (the file is read entry by entry when it is no longer JSON), and each entry that cannot
+    // is kept as text under `<key>.damaged-<UTC stamp>`. A file that cannot be read at all (no
+    // permission, I/O error), or a damaged one that cannot be moved aside, is never written over:
+    // Save refuses for as long as it is the backing file.
+    static void Load(const std::filesystem::path& file, LoadMode mode = LoadMode::Normal);
+    // What was wrong with the file at the last Load (empty when it read cleanly or was missing).
+    static std::string LoadProblem();
+    // Keys whose entries could not be read at the last Load.
+    static std::vector<std::string> DamagedKeys();
     static std::filesystem::path File();
 
     // True when there are changes that Save would write.

@@ -18,12 +18,49 @@ Vector3 Divide(Vector3 a, Vector3 b) {
 }
 }  // namespace
 
+namespace {
+// Kept with room to spare, so that a frame's notes do not allocate.
+std::vector<Transform*>& Moved() {
+    static std::vector<Transform*> moved = [] {
+        std::vector<Transform*> v;
+        v.reserve(1024);
+        return v;
+    }();
+    return moved;
+}
+}  // namespace
+
+void Transform::NoteMoved() {
+    if (m_watchers == 0 || m_noted) return;
+    m_noted = true;
+    Moved().push_back(this);
+}
+
 void Transform::MarkDirty() {
     // Dirty implies dirty descendants, so an already dirty node needs no walk.
     if (m_dirty) return;
     m_dirty = true;
     m_version = ++g_version;
+    NoteMoved();
     for (Transform* c : m_children) c->MarkDirty();
+}
+
+// A follower places what it starts to watch itself: moves before the first watch need no note.
+void Transform::Watch() { ++m_watchers; }
+
+void Transform::Unwatch() {
+    if (m_watchers > 0) --m_watchers;
+}
+
+void Transform::TakeMoved(std::vector<Transform*>& out) {
+    std::vector<Transform*>& moved = Moved();
+    out.assign(moved.begin(), moved.end());
+    moved.clear();
+    for (Transform* t : out) t->m_noted = false;
+}
+
+Transform::~Transform() {
+    if (m_noted) std::erase(Moved(), this);
 }
 
 void Transform::UpdateWorld() const {
@@ -53,7 +90,11 @@ void Transform::SetLocalRotation(Quaternion r) { m_localRotation = Quaternion::N
 void Transform::SetLocalScale(Vector3 s) { m_localScale = s; MarkDirtyForce(); }
 
 void Transform::MarkDirtyForce() {
-    if (m_dirty) { m_version = ++g_version; return; }
+    if (m_dirty) {
+        m_version = ++g_version;
+        NoteMoved();
+        return;
+    }
     MarkDirty();
 }
 

@@ -63,11 +63,21 @@ public:
     // Grows whenever any transform changes: unchanged, nothing has moved (physics skips its sync then).
     static uint64_t changeCount();
 
+    // Transforms someone follows (the physics world: those carrying a collider or a body, one watch each)
+    // note themselves, the first time their world pose changes after TakeMoved, so that the follower
+    // visits what moved and nothing else. TakeMoved swaps the notes into `out`.
+    void Watch();
+    void Unwatch();
+    static void TakeMoved(std::vector<Transform*>& out);
+
+    ~Transform() override;
+
 private:
     friend class SceneObject;
     friend class Runtime;
     void MarkDirty();
     void MarkDirtyForce();
+    void NoteMoved();
     void UpdateWorld() const;
 
     Vector3 m_localPosition;
@@ -81,6 +91,8 @@ private:
     mutable Vector3 m_worldScale = Vector3::one();
     mutable bool m_dirty = true;
     mutable uint64_t m_version = 1;
+    uint32_t m_watchers = 0;
+    bool m_noted = false;  // in the moved list
 };
 
 }  // namespace engine

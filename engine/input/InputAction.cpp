@@ -8,7 +8,8 @@ namespace engine {
 
 namespace {
 
-// Keys give unit axes; a diagonal is normalised so that it is no faster than a straight line.
+// Keys give unit axes; a diagonal is normalised so that it is no faster than a straight line. A held
+// modifier key scales the value (keyboards have no half deflection of their own).
 Vector2 CompositeValue(const Keyboard& kb, const InputBinding& b, const InputControl*& control) {
     auto down = [&](int part) { return b.parts[part] >= 0 && kb.IsDown(static_cast<Key>(b.parts[part])); };
     const bool up = down(0), dn = down(1), left = down(2), right = down(3);
@@ -16,6 +17,8 @@ Vector2 CompositeValue(const Keyboard& kb, const InputBinding& b, const InputCon
     control = nullptr;
     int driver = v.x > 0 ? 3 : v.x < 0 ? 2 : v.y > 0 ? 0 : v.y < 0 ? 1 : -1;
     if (driver >= 0) control = &kb.control(static_cast<Key>(b.parts[driver]));
+    for (int16_t m : b.modifiers)
+        if (m >= 0 && kb.IsDown(static_cast<Key>(m))) return v.normalized() * b.modifierScale;
     return v.normalized();
 }
 
@@ -121,6 +124,11 @@ void InputAction::Clear() {
     m_value = 0.f;
     m_held = m_pressed = m_released = m_prevHeld = false;
     m_active = nullptr;
+}
+
+void InputAction::SetBindings(std::vector<InputBinding> bindings) {
+    Clear();
+    m_bindings = std::move(bindings);
 }
 
 }  // namespace engine

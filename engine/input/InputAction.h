@@ -24,6 +24,8 @@ struct InputBinding {
     Source source = Source::Key;
     uint8_t control = 0;                             // a Key, MouseButton, GamepadButton or GamepadStick
     std::array<int16_t, 4> parts{-1, -1, -1, -1};    // composite keys up, down, left, right; -1 for none
+    std::array<int16_t, 2> modifiers{-1, -1};        // composite: while one is held the value is scaled
+    float modifierScale = 1.f;
     std::string touchButton;
     float deadZone = -1.f;                           // sticks; below 0 takes the asset's
 };
@@ -35,6 +37,8 @@ public:
     const std::string& name() const { return m_name; }
     InputActionKind kind() const { return m_kind; }
     const std::vector<InputBinding>& bindings() const { return m_bindings; }
+    // New bindings take effect at the next poll; what the action holds is let go first.
+    void SetBindings(std::vector<InputBinding> bindings);
 
     // Two-axis actions: the strongest binding's value. Buttons read (value, 0).
     Vector2 ReadVector2() const { return m_kind == InputActionKind::Value2D ? m_vector : Vector2{m_value, 0.f}; }

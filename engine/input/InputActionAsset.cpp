@@ -139,10 +139,45 @@ private:
         return true;
     }
 
+    // "modifier": a key or a list of keys; while one is held the composite's value is scaled by
+    // "modifierScale" (above 0, up to 1). Both or neither.
+    bool ReadModifier(const json& b, InputBinding& out) {
+        const auto keys = b.find("modifier");
+        const auto scale = b.find("modifierScale");
+        if (keys == b.end() && scale == b.end()) return true;
+        if (keys == b.end() || scale == b.end()) {
+            m_ctx.Error("a modifier needs both \"modifier\" (its keys) and \"modifierScale\" (what it scales the value by)");
+            return false;
+        }
+        bool ok = true;
+        {
+            LoadContext::Key k(m_ctx, "modifier");
+            const json list = keys->is_array() ? *keys : json::array({*keys});
+            if (list.empty() || list.size() > out.modifiers.size()) {
+                m_ctx.Error("expected a key or a list of 1 to " + std::to_string(out.modifiers.size()) + " keys");
+                ok = false;
+            } else {
+                for (size_t i = 0; i < list.size(); ++i) {
+                    std::optional<LoadContext::Key> ki;
+                    if (keys->is_array()) ki.emplace(m_ctx, i);
+                    ok = ReadKey(list[i], out.modifiers[i]) && ok;
+                }
+            }
+        }
+        LoadContext::Key k(m_ctx, "modifierScale");
+        if (!scale->is_number() || !(scale->get<double>() > 0.0) || scale->get<double>() > 1.0) {
+            m_ctx.Error("expected a number above 0, up to 1, found " + Describe(*scale));
+            return false;
+        }
+        out.modifierScale = static_cast<float>(scale->get<double>());
+        return ok;
+    }
+
     bool ReadBinding(const json& b, std::optional<InputActionKind> kind, const std::string& action, InputBinding& out) {
         if (!b.is_object()) { m_ctx.Error("expected a binding object, found " + JsonTypeName(b)); return false; }
         static constexpr std::string_view k_sources[] = {"key", "composite", "mouse", "gamepad", "touch"};
         static constexpr std::string_view k_parts[] = {"up", "down", "left", "right"};
+        static constexpr std::string_view k_compositeOnly[] = {"modifier", "modifierScale"};
         auto listed = [](auto& list, const std::string& key) {
             return std::find(std::begin(list), std::end(list), key) != std::end(list);
         };
@@ -155,7 +190,7 @@ private:
                 LoadContext::Key k(m_ctx, key);
                 m_ctx.Error("a binding names one control, but " + Quote(source) + " and " + Quote(key) + " are both given");
                 ok = false;
-            } else if (!listed(k_parts, key) && key != "deadZone") {
+            } else if (!listed(k_parts, key) && !listed(k_compositeOnly, key) && key != "deadZone") {
                 LoadContext::Key k(m_ctx, key);
                 m_ctx.Error("unknown field " + Quote(key) + " of a binding");
                 ok = false;
@@ -167,6 +202,13 @@ private:
         }
         if (source != "composite")
             for (std::string_view part : k_parts)
+                if (b.contains(part)) {
+                    LoadContext::Key k(m_ctx, part);
+                    m_ctx.Error(Quote(part) + " belongs to a composite binding ({\"composite\": \"keys\", ...})");
+                    ok = false;
+                }
+        if (source != "composite")
+            for (std::string_view part : k_compositeOnly)
                 if (b.contains(part)) {
                     LoadContext::Key k(m_ctx, part);
                     m_ctx.Error(Quote(part) + " belongs to a composite binding ({\"composite\": \"keys\", ...})");
@@ -245,6 +287,7 @@ private:
                 m_ctx.Error("a keys composite needs at least one of \"up\", \"down\", \"left\", \"right\"");
                 ok = false;
             }
+            ok = ReadModifier(b, out) && ok;
         }
         if (auto dz = b.find("deadZone"); dz != b.end()) {
             LoadContext::Key k(m_ctx, "deadZone");
@@ -280,9 +323,10 @@ std::unique_ptr<Asset> detail::LoadInputActionsFile(const std::filesystem::path&
 
 std::unique_ptr<InputActionAsset> InputActionAsset::Parse(std::string_view jsonText, const std::string& file,
                                                           std::vector<AssetError>& errors) {
-    json doc = json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) {
-        errors.push_back({file, "", "not valid JSON"});
+    json doc;
+    std::string error;
+    if (!ParseJson(jsonText, doc, error)) {
+        errors.push_back({file, "", error});
         return nullptr;
     }
     auto asset = std::make_unique<InputActionAsset>();
@@ -329,6 +373,11 @@ void InputActionAsset::Poll(const InputSystem& sys) {
 InputActionAsset::~InputActionAsset() {
     if (m_enabled)
         if (InputSystem* sys = InputSystem::TryGet()) sys->Unregister(*this);
+}
+
+void InputActionAsset::AdoptBindings(const InputActionAsset& other) {
+    for (InputAction& a : m_actions)
+        if (const InputAction* o = other.FindAction(a.name()); o && o->kind() == a.kind()) a.SetBindings(o->bindings());
 }
 
 }  // namespace engine

@@ -3,10 +3,14 @@
 //
 //   {"type": "InputActions", "deadZone": 0.125, "actions": [
 //     {"name": "Movement", "kind": "Value2D", "bindings": [
-//       {"composite": "keys", "up": "W", "down": "S", "left": "A", "right": "D"},
+//       {"composite": "keys", "up": "W", "down": "S", "left": "A", "right": "D",
+//        "modifier": ["LeftShift", "RightShift"], "modifierScale": 0.5},
 //       {"gamepad": "leftStick"}, {"touch": "joystick"}]},
 //     {"name": "Jump", "kind": "Button", "bindings": [{"key": "Space"}, {"gamepad": "buttonSouth"}, {"touch": "Jump"}]},
 //     {"name": "Look", "kind": "Value2D", "bindings": [{"mouse": "delta"}, {"gamepad": "rightStick", "deadZone": 0.2}]}]}
+//
+// A keys composite may name "modifier" keys: while one is held its value is scaled by "modifierScale",
+// the keyboard's way to a part deflection (walking where a full one runs).
 //
 // A set starts disabled; while disabled every action reads zero and false. Components that share one
 // set share its state: Enable and Disable are switches, not counts.
@@ -43,6 +47,9 @@ public:
 
     // Minimum radial dead zone of the stick bindings.
     float deadZone() const { return m_deadZone; }
+
+    // Takes the bindings of the actions `other` has under the same name and kind (rebinding).
+    void AdoptBindings(const InputActionAsset& other);
 
     void Enable();
     void Disable();

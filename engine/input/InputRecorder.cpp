@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 #include <cmath>
 
 namespace engine {
@@ -72,10 +74,16 @@ InputRecorder::Value InputRecorder::Read(const Channel& c) const {
     return v;
 }
 
+void InputRecorder::RecordClick(Vector2 at) {
+    m_pendingClick = true;
+    m_pendingClickAt = at;
+}
+
 void InputRecorder::Capture() {
     ++m_frames;
     const size_t n = m_channels.size();
-    if (!m_steps.empty()) {
+    const bool click = std::exchange(m_pendingClick, false);
+    if (!m_steps.empty() && !click) {
         const Step& last = m_steps.back();
         bool same = true;
         for (size_t c = 0; c < n && same; ++c) same = Read(m_channels[c]) == m_values[last.first + c];
@@ -84,7 +92,7 @@ void InputRecorder::Capture() {
             return;
         }
     }
-    m_steps.push_back({1, m_values.size()});
+    m_steps.push_back({1, m_values.size(), click, m_pendingClickAt});
     for (size_t c = 0; c < n; ++c) m_values.push_back(Read(m_channels[c]));
 }
 
@@ -101,6 +109,13 @@ std::string InputRecorder::ToJson() const {
     for (size_t s = 0; s < m_steps.size(); ++s) {
         out += s ? ",\n  {\"frames\": " : "\n  {\"frames\": ";
         out += std::to_string(m_steps[s].frames);
+        if (m_steps[s].click) {
+            out += ", \"click\": [";
+            AppendNumber(out, m_steps[s].clickAt.x);
+            out += ", ";
+            AppendNumber(out, m_steps[s].clickAt.y);
+            out += ']';
+        }
         for (size_t c = 0; c < m_channels.size(); ++c) {
             const Value& v = m_values[m_steps[s].first + c];
             const bool vector = m_channels[c].kind == InputActionKind::Value2D;

@@ -27,6 +27,9 @@ public:
     // One frame of what the tracked actions read now (the input system calls it at the end of every
     // poll once the recorder is set with InputSystem::SetRecorder).
     void Capture();
+    // A UI click in the coming frame, as fractions of the screen from its top left; it starts a step
+    // of its own ({"click": [x, y]}).
+    void RecordClick(Vector2 at);
     void Clear();
 
     int64_t frameCount() const { return m_frames; }
@@ -51,6 +54,8 @@ private:
     struct Step {
         int64_t frames;
         size_t first;
+        bool click = false;
+        Vector2 clickAt;
     };
     Value Read(const Channel& c) const;
 
@@ -59,6 +64,8 @@ private:
     std::vector<Value> m_values;
     std::vector<Step> m_steps;
     int64_t m_frames = 0;
+    bool m_pendingClick = false;
+    Vector2 m_pendingClickAt;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/Replay.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/UiInput.h"
 
 #include <algorithm>
 
@@ -46,6 +48,10 @@ void InputSystem::PollInput() {
     m_mouse.BeginPoll();
     if (m_replay) m_replay->Advance();
     for (InputActionAsset* a : m_assets) a->Poll(*this);
+    // A recorded click lands where a pointer at that spot of the screen would.
+    Vector2 at;
+    if (m_replay && m_replay->ClickThisFrame(at))
+        UiInput::Click({at.x * static_cast<float>(Screen::width()), (1.f - at.y) * static_cast<float>(Screen::height())});
     if (m_recorder) m_recorder->Capture();
     m_keyboard.EndPoll();
     m_mouse.EndPoll();

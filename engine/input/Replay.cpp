@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -15,13 +16,23 @@ namespace {
 using json = nlohmann::json;
 
 constexpr int64_t k_maxStepFrames = 1'000'000'000;
+// A replay holds one value per action and step: both counts are bounded before anything is reserved.
+constexpr size_t k_maxActions = 64;
+constexpr size_t k_maxValues = size_t{1} << 22;
 
 std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// A double as a float without the undefined conversion of values beyond float range.
+bool ToFloat(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadVector(const json& v, Vector2& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {static_cast<float>(v[0].get<double>()), static_cast<float>(v[1].get<double>())};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return v.is_array() && v.size() == 2 && ToFloat(v[0], out.x) && ToFloat(v[1], out.y);
 }
 
 // One action value of a step: its kind, and what it holds. False (with an error) when malformed.
@@ -41,8 +52,7 @@ bool ParseValue(const json& v, Parsed& out, LoadContext& ctx) {
     }
     if (v.is_number()) {
         out.kind = InputActionKind::Button;
-        out.amount = static_cast<float>(v.get<double>());
-        if (out.amount >= 0.f && out.amount <= 1.f) return true;
+        if (ToFloat(v, out.amount) && out.amount >= 0.f && out.amount <= 1.f) return true;
         ctx.Error("an analog button reads from 0 to 1, found " + v.dump());
         return false;
     }
@@ -83,7 +93,7 @@ bool ParseValue(const json& v, Parsed& out, LoadContext& ctx) {
 
 std::unique_ptr<Replay> Replay::Load(const std::filesystem::path& path, std::vector<AssetError>& errors) {
     std::string text, err;
-    if (!ReadFile(path, text, &err)) {
+    if (!ReadFile(path, text, &err, k_maxReadBytes)) {
         errors.push_back({path.string(), "", err});
         return nullptr;
     }
@@ -91,9 +101,10 @@ std::unique_ptr<Replay> Replay::Load(const std::filesystem::path& path, std::vec
 }
 
 std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::string& file, std::vector<AssetError>& errors) {
-    const json doc = json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) {
-        errors.push_back({file, "", "not valid JSON"});
+    json doc;
+    std::string error;
+    if (!ParseJson(jsonText, doc, error)) {
+        errors.push_back({file, "", error});
         return nullptr;
     }
     if (!doc.is_object()) {
@@ -141,11 +152,21 @@ std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::stri
         for (auto it = step.begin(); it != step.end(); ++it) {
             if (it.key() == "frames") continue;
             LoadContext::Key ka(ctx, it.key());
+            if (it.key() == "click") {
+                Vector2 at;
+                if (!ReadVector(it.value(), at) || at.x < 0.f || at.x > 1.f || at.y < 0.f || at.y > 1.f)
+                    ctx.Error("expected [x, y] as fractions of the screen from 0 to 1");
+                continue;
+            }
             Parsed p;
             if (!ParseValue(it.value(), p, ctx)) continue;
             auto& channels = replay->m_channels;
             auto ch = std::find_if(channels.begin(), channels.end(), [&](const Channel& c) { return c.name == it.key(); });
             if (ch == channels.end()) {
+                if (channels.size() >= k_maxActions) {
+                    ctx.Error("a replay names at most " + std::to_string(k_maxActions) + " actions");
+                    return nullptr;
+                }
                 replay->m_controls.push_back({it.key(), "Replay"});
                 channels.push_back({it.key(), p.kind, ctx.path(), replay->m_controls.size() - 1});
             } else if (ch->kind != p.kind) {
@@ -159,12 +180,22 @@ std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::stri
 
     // Second pass: one value per action and step.
     const size_t n = replay->m_channels.size();
+    if (n != 0 && steps->size() > k_maxValues / n) {
+        ctx.Error(std::to_string(steps->size()) + " steps of " + std::to_string(n) + " actions are more than a replay holds (" +
+                  std::to_string(k_maxValues) + " values)");
+        return nullptr;
+    }
     replay->m_values.reserve(steps->size() * n);
     for (const json& step : *steps) {
         const size_t first = replay->m_values.size();
         for (size_t c = 0; c < n; ++c) replay->m_values.push_back({{}, 0.f, false, replay->m_channels[c].control});
+        Step added{0, first, 0, false, {}};
         for (auto it = step.begin(); it != step.end(); ++it) {
             if (it.key() == "frames") continue;
+            if (it.key() == "click") {
+                added.click = ReadVector(it.value(), added.clickAt);
+                continue;
+            }
             Parsed p;
             ParseValue(it.value(), p, ctx);
             size_t c = 0;
@@ -175,8 +206,10 @@ std::unique_ptr<Replay> Replay::Parse(std::string_view jsonText, const std::stri
             v.tap = p.tap;
             if (!p.device.empty()) v.control = replay->ControlFor(c, p.device);
         }
+        added.begin = replay->m_total + 1;
         replay->m_total += step["frames"].get<int64_t>();
-        replay->m_steps.push_back({replay->m_total, first});
+        added.end = replay->m_total;
+        replay->m_steps.push_back(added);
     }
     return replay;
 }
@@ -198,6 +231,32 @@ void Replay::Check(const InputActionAsset& actions, std::vector<AssetError>& err
                                                        (a->kind() == InputActionKind::Button ? "a button" : "a two-axis value") +
                                                        " in " + actions.path()});
     }
+}
+
+void Replay::Check(const std::vector<const InputActionAsset*>& sets, std::vector<AssetError>& errors) const {
+    for (const Channel& c : m_channels) {
+        const InputAction* a = nullptr;
+        std::string where;
+        for (const InputActionAsset* set : sets) {
+            if (!set) continue;
+            if (!where.empty()) where += " or ";
+            where += set->path();
+            if (!a) a = set->FindAction(c.name);
+        }
+        if (!a) errors.push_back({m_file, c.firstPath, "no action " + Quote(c.name) + " in " + where});
+        else if (a->kind() != c.kind)
+            errors.push_back({m_file, c.firstPath, "action " + Quote(c.name) + " is " +
+                                                       (a->kind() == InputActionKind::Button ? "a button" : "a two-axis value") +
+                                                       " in " + where});
+    }
+}
+
+bool Replay::ClickThisFrame(Vector2& at) const {
+    if (m_played < 1 || m_played > m_total || m_step >= m_steps.size()) return false;
+    const Step& s = m_steps[m_step];
+    if (!s.click || m_played != s.begin) return false;
+    at = s.clickAt;
+    return true;
 }
 
 void Replay::Advance() {

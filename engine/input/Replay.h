@@ -13,6 +13,10 @@
 // may name the device it stands for, {"value": [x, y], "device": "Mouse"}, for readers that treat a
 // device's values differently; otherwise the active control's device is "Replay". "fixed_dt" (default
 // 1/60) is the frame time the run was recorded at.
+//
+// A step may also click the UI: "click": [x, y] presses and releases the pointer at that point, given
+// as fractions of the screen from its top-left corner (as a screenshot shows it), in the step's first
+// frame.
 
 #include "engine/assets/LoadContext.h"
 #include "engine/input/InputAction.h"
@@ -44,6 +48,11 @@ public:
 
     // Names the replay uses that `actions` lacks, or values of the wrong kind, as errors of the replay file.
     void Check(const InputActionAsset& actions, std::vector<AssetError>& errors) const;
+    // The same against several sets: a name is known when any of them has it.
+    void Check(const std::vector<const InputActionAsset*>& actions, std::vector<AssetError>& errors) const;
+
+    // True in the first frame of a step that clicks; `at` is the point as fractions from the top left.
+    bool ClickThisFrame(Vector2& at) const;
 
     // The input system's side: one frame further, then what an action reads in it.
     void Advance();
@@ -65,6 +74,9 @@ private:
     struct Step {
         int64_t end;   // frames played when the step is over
         size_t first;  // its values: m_values[first + channel]
+        int64_t begin = 0;
+        bool click = false;
+        Vector2 clickAt;
     };
     size_t ControlFor(size_t channel, const std::string& device);
 

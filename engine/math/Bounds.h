@@ -11,7 +11,7 @@ struct Bounds {
     Vector3 extents;  // half the size
 
     constexpr Bounds() = default;
-    constexpr Bounds(Vector3 center, Vector3 size) : center(center), extents(size * 0.5f) {}
+    constexpr Bounds(Vector3 middle, Vector3 size) : center(middle), extents(size * 0.5f) {}
 
     constexpr Vector3 size() const { return extents * 2.f; }
     constexpr Vector3 min() const { return center - extents; }

@@ -3,6 +3,7 @@
 #include "engine/assets/Schema.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsInternal.h"
 
 namespace engine {
@@ -159,6 +160,67 @@ struct Mover {
     }
 };
 
+// Pushes the capsule out of the solids it overlaps before it moves, as an entity standing still does with
+// what it has sunk into: the passes let a capsule move along what it starts inside, so one left inside a
+// slab (stood up under it, or a platform moved into it) would otherwise walk on through it. Out far enough
+// that the skin clears too. Solids pushing from opposite sides cannot both be left: then it stays put,
+// and the moves that follow may only take it out of what it still overlaps.
+struct Overlaps {
+    static constexpr int k_slots = 8;
+    int count = 0;
+    Vector3 direction[k_slots];  // the way out of each
+    float distance[k_slots] = {};
+};
+
+Overlaps FindOverlaps(CharacterController& c, PhysicsWorld& world, const detail::QueryFilter& filter) {
+    const detail::WorldShape ws = c.worldShape();
+    const btCapsuleShape shape(ws.radius, 2 * ws.halfSegment);
+    const btTransform pose(btQuaternion::getIdentity(), ToBt(ws.position));
+    Collider* found[Overlaps::k_slots];
+    const int n = detail::Overlap(world.impl(), shape, pose, filter, found, Overlaps::k_slots);
+    Overlaps o;
+    const Transform& t = c.transform();
+    for (int i = 0; i < n; ++i) {
+        const Transform& other = found[i]->transform();
+        Vector3 direction;
+        float distance = 0;
+        if (Physics::ComputePenetration(c, t.position(), t.rotation(), *found[i], other.position(), other.rotation(),
+                                        direction, distance) &&
+            distance > k_tiny) {
+            o.direction[o.count] = direction;
+            o.distance[o.count++] = distance;
+        }
+    }
+    return o;
+}
+
+Overlaps ResolveOverlaps(CharacterController& c, PhysicsWorld& world, const detail::QueryFilter& filter) {
+    constexpr int k_rounds = 3;
+    const float skin = Mathf::Max(c.skinWidth, 0.0f);
+    Overlaps o = FindOverlaps(c, world, filter);
+    for (int round = 0; round < k_rounds && o.count > 0; ++round) {
+        Vector3 out;
+        for (int i = 0; i < o.count; ++i) {
+            for (int j = 0; j < i; ++j)
+                if (Vector3::Dot(o.direction[i], o.direction[j]) < -0.5f) return o;  // pinched
+            out += o.direction[i] * (o.distance[i] + skin + k_gap);
+        }
+        Transform& t = c.transform();
+        t.SetPosition(t.position() + out);
+        world.SyncTransforms();
+        o = FindOverlaps(c, world, filter);
+    }
+    return o;
+}
+
+// What is left of a displacement that must not take the capsule deeper into what it overlaps: only the
+// part along the one way out, nothing when more than one solid holds it.
+Vector3 OutOf(const Overlaps& o, Vector3 displacement) {
+    if (o.count == 0) return displacement;
+    if (o.count > 1) return Vector3::zero();
+    return o.direction[0] * Mathf::Max(Vector3::Dot(displacement, o.direction[0]), 0.0f);
+}
+
 }  // namespace
 
 detail::ShapeDesc CharacterController::shapeDesc() const {
@@ -179,13 +241,14 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
         m_velocity = Vector3::zero();
         return None;
     }
-    const detail::WorldShape ws = worldShape();
-    const float skin = Mathf::Max(skinWidth, 0.0f);
-    const btCapsuleShape shape(ws.radius + skin, 2 * ws.halfSegment);
     detail::QueryFilter filter;
     filter.hitTriggers = false;
     filter.ignore = this;
+    displacement = OutOf(ResolveOverlaps(*this, world, filter), displacement);
     filter.blockDeeper = true;
+    const detail::WorldShape ws = worldShape();
+    const float skin = Mathf::Max(skinWidth, 0.0f);
+    const btCapsuleShape shape(ws.radius + skin, 2 * ws.halfSegment);
     const float limit = Mathf::Clamp(slopeLimit, 0.0f, 90.0f) - k_limitTolerance;
     Mover mover{world.impl(), shape, filter, Mathf::Cos(limit * Mathf::Deg2Rad)};
 
@@ -202,7 +265,7 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
     }
 
     transform().SetPosition(transform().position() + (end - start));
-    world.impl().ResyncMoved(transform());
+    world.SyncTransforms();
     m_flags = static_cast<CollisionFlags>(mover.flags);
     m_onWalkable = mover.endedWalkable;
     const float dt = Time::deltaTime();

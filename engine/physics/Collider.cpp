@@ -46,6 +46,9 @@ Vector3 ClosestOnTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c) {
 
 }  // namespace
 
+detail::ColliderBinding::ColliderBinding() = default;
+detail::ColliderBinding::~ColliderBinding() = default;
+
 Collider::Collider() = default;
 Collider::~Collider() = default;
 
@@ -54,7 +57,7 @@ void Collider::SetTrigger(bool trigger) {
     if (auto* w = PhysicsWorld::TryGet()) w->Rebuild(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return m_body; }
+Rigidbody* Collider::attachedRigidbody() const { return m_binding.body; }
 
 detail::WorldShape Collider::worldShape() const { return worldShapeAt(transform().position(), transform().rotation()); }
 

@@ -52,6 +52,26 @@ struct WorldShape {
     Vector3 scale{1, 1, 1};   // mesh
     const PrimitiveMesh* mesh = nullptr;
 };
+
+// The collider's side in the physics world, kept by the world's binding into Bullet, its transform sync
+// and its pair table; nothing else reads it.
+struct ColliderBinding {
+    ColliderBinding();
+    ~ColliderBinding();
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // null while the collider is a child of a body's compound
+    Rigidbody* body = nullptr;
+    int childIndex = -1;                         // in the body's compound
+    int worldIndex = -1;                         // in the world's collider list
+    ShapeDesc builtDesc;
+    Vector3 builtScale;
+    bool builtTrigger = false;
+    bool controller = false;                     // a character controller: moves, never joins a body
+    uint32_t startOverlapStamp = 0;              // query that found it overlapping the cast's start
+    uint32_t changedStep = 0;                    // pair update at which Bullet last dropped its pairs
+    uint32_t listenMask = 0;                     // contact hooks its owners' components may take
+    uint64_t listenStamp = 0;                    // Component::createdCount() when the mask was taken
+};
 }  // namespace detail
 
 class Collider : public Component {
@@ -75,12 +95,16 @@ public:
     detail::WorldShape worldShapeAt(Vector3 position, Quaternion rotation) const;
     virtual detail::ShapeDesc shapeDesc() const = 0;
     // In the physics world: enabled, on an active object, not being destroyed.
-    bool inWorld() const { return m_worldIndex >= 0; }
+    bool inWorld() const { return m_binding.worldIndex >= 0; }
     // Triggers never block; a character controller is never a trigger.
     virtual bool actsAsTrigger() const { return isTrigger; }
 
     template <class S>
     static void Describe(S& s) { s.Field("isTrigger", &Collider::isTrigger); }
+
+    // For the physics world only.
+    detail::ColliderBinding& binding() { return m_binding; }
+    const detail::ColliderBinding& binding() const { return m_binding; }
 
 protected:
     void OnEnable() override;
@@ -88,20 +112,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class PhysicsWorld;
-    friend class Rigidbody;
-    friend class CharacterController;
-    friend struct ColliderAccess;
-
-    std::unique_ptr<btCollisionShape> m_shape;
-    std::unique_ptr<btCollisionObject> m_object;  // null while the collider is a child of a body's compound
-    Rigidbody* m_body = nullptr;
-    int m_childIndex = -1;                         // in the body's compound
-    int m_worldIndex = -1;                         // in the world's collider list
-    detail::ShapeDesc m_builtDesc;
-    Vector3 m_builtScale;
-    bool m_builtTrigger = false;
-    uint32_t m_startOverlapStamp = 0;              // query that found it overlapping the cast's start
+    detail::ColliderBinding m_binding;
 };
 
 }  // namespace engine

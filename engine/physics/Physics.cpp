@@ -34,7 +34,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         Collider* c = ColliderOf(r.m_collisionObject,
                                  body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!c || (body && !filter.Accepts(*c))) return m_closestHitFraction;
-        if (PointInside(*ColliderAccess::shape(*c), ShapeTransform(*c), from)) return m_closestHitFraction;
+        if (PointInside(*c->binding().shape, ShapeTransform(*c), from)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         collider = c;
@@ -69,7 +69,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         const bool atStart = TestAabbAgainstAabb2(startMin, startMax, proxy->m_aabbMin, proxy->m_aabbMax);
         if (IsBody(o)) {
             if (atStart)
-                for (Collider* c : RigidbodyAccess::children(*static_cast<const Rigidbody*>(o->getUserPointer())))
+                for (Collider* c : static_cast<const Rigidbody*>(o->getUserPointer())->binding().children)
                     if (filter.Accepts(*c)) self->CheckStart(*c);
             return true;
         }
@@ -78,9 +78,16 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     }
 
     bool CheckStart(Collider& c) {
+        // Most candidates do not overlap the start at all: a yes or no says so. Only a cast that blocks
+        // deeper motion needs the way out of those that do.
+        if (!Within(shape, from, c, -k_startOverlap)) return false;
+        if (!filter.blockDeeper) {
+            c.binding().startOverlapStamp = stamp;
+            return true;
+        }
         const ClosestPoints d = Distance(shape, from, c);
         if (!d.valid || d.distance >= -k_startOverlap) return false;
-        ColliderAccess::startOverlapStamp(c) = stamp;
+        c.binding().startOverlapStamp = stamp;
         if (filter.blockDeeper && m_closestHitFraction > 0 && d.normalOnB.dot(direction) < -k_deeper) {
             m_closestHitFraction = 0;
             collider = &c;
@@ -94,7 +101,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         const bool body = IsBody(r.m_hitCollisionObject);
         Collider* c = ColliderOf(r.m_hitCollisionObject,
                                  body && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (!c || ColliderAccess::startOverlapStamp(*c) == stamp || (body && !filter.Accepts(*c)))
+        if (!c || c->binding().startOverlapStamp == stamp || (body && !filter.Accepts(*c)))
             return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         collider = c;
@@ -119,7 +126,7 @@ struct OverlapCallback : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (IsBody(o)) {
-            for (Collider* c : RigidbodyAccess::children(*static_cast<const Rigidbody*>(o->getUserPointer()))) Test(*c);
+            for (Collider* c : static_cast<const Rigidbody*>(o->getUserPointer())->binding().children) Test(*c);
         } else {
             Test(*ColliderOf(o, -1));
         }
@@ -128,8 +135,7 @@ struct OverlapCallback : btBroadphaseAabbCallback {
 
     void Test(Collider& c) {
         if (count >= maxResults || !filter.Accepts(c)) return;
-        const ClosestPoints d = Distance(shape, pose, c);
-        if (d.valid && d.distance <= 0) results[count++] = &c;
+        if (Within(shape, pose, c, 0)) results[count++] = &c;
     }
 };
 
@@ -137,7 +143,7 @@ struct OverlapCallback : btBroadphaseAabbCallback {
 
 float ClampCastDistance(PhysicsWorld::Impl& w, Vector3 origin, float maxDistance) {
     btVector3 lo, hi;
-    w.broadphase.getBroadphaseAabb(lo, hi);
+    w.bullet.broadphase.getBroadphaseAabb(lo, hi);
     const btVector3 o = ToBt(origin);
     btVector3 reach;
     for (int i = 0; i < 3; ++i) reach[i] = std::max(std::abs(o[i] - lo[i]), std::abs(hi[i] - o[i]));
@@ -150,7 +156,7 @@ bool Raycast(PhysicsWorld::Impl& w, Vector3 origin, Vector3 direction, float max
     if (!(length > 0)) return false;
     const btVector3 from = ToBt(origin), to = ToBt(origin + direction * length);
     RayCallback cb(f, from);
-    w.world.rayTest(from, to, cb);
+    w.bullet.world.rayTest(from, to, cb);
     if (!cb.collider) return false;
     hit.distance = cb.m_closestHitFraction * length;
     hit.point = origin + direction * hit.distance;
@@ -166,7 +172,7 @@ bool Sweep(PhysicsWorld::Impl& w, const btConvexShape& shape, const btTransform&
     const btVector3 dir = ToBt(direction);
     const btTransform to(from.getBasis(), from.getOrigin() + dir * length);
     SweepCallback cb(f, shape, from, dir, w.NextQueryStamp());
-    w.world.convexSweepTest(&shape, from, to, cb, 0);
+    w.bullet.world.convexSweepTest(&shape, from, to, cb, 0);
     if (!cb.collider) return false;
     btVector3 n = cb.normal.safeNormalize();
     if (n.dot(dir) > 0) n = -n;  // toward where the shape came from, whichever side Bullet reports
@@ -183,7 +189,7 @@ int Overlap(PhysicsWorld::Impl& w, const btConvexShape& shape, const btTransform
     btVector3 lo, hi;
     shape.getAabb(pose, lo, hi);
     OverlapCallback cb(shape, pose, f, results, maxResults);
-    w.broadphase.aabbTest(lo, hi, cb);
+    w.bullet.broadphase.aabbTest(lo, hi, cb);
     return cb.count;
 }
 
@@ -198,10 +204,11 @@ bool HitTriggers(QueryTriggerInteraction q) {
     return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
 }
 
-detail::QueryFilter Filter(uint32_t layerMask, QueryTriggerInteraction q) {
+detail::QueryFilter Filter(uint32_t layerMask, QueryTriggerInteraction q, const Collider* ignore) {
     detail::QueryFilter f;
     f.layerMask = layerMask;
     f.hitTriggers = HitTriggers(q);
+    f.ignore = ignore;
     return f;
 }
 
@@ -227,65 +234,67 @@ struct CapsuleQuery {
 }  // namespace
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
-                      QueryTriggerInteraction triggers) {
+                      QueryTriggerInteraction triggers, const Collider* ignore) {
     const Vector3 dir = direction.normalized();
     PhysicsWorld::Impl* w = Ready();
     if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return false;
-    return detail::Raycast(*w, origin, dir, maxDistance, Filter(layerMask, triggers), hit);
+    return detail::Raycast(*w, origin, dir, maxDistance, Filter(layerMask, triggers, ignore), hit);
 }
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
-                      QueryTriggerInteraction triggers) {
+                      QueryTriggerInteraction triggers, const Collider* ignore) {
     RaycastHit hit;
-    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers, ignore);
 }
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
-                         uint32_t layerMask, QueryTriggerInteraction triggers) {
+                         uint32_t layerMask, QueryTriggerInteraction triggers, const Collider* ignore) {
     const Vector3 dir = direction.normalized();
     PhysicsWorld::Impl* w = Ready();
     if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return false;
     btSphereShape sphere(std::max(radius, 0.0f));
     const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    return detail::Sweep(*w, sphere, from, dir, maxDistance, Filter(layerMask, triggers), hit);
+    return detail::Sweep(*w, sphere, from, dir, maxDistance, Filter(layerMask, triggers, ignore), hit);
 }
 
 bool Physics::CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, RaycastHit& hit,
-                          float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+                          float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers,
+                          const Collider* ignore) {
     const Vector3 dir = direction.normalized();
     PhysicsWorld::Impl* w = Ready();
     if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return false;
     const CapsuleQuery q(point1, point2, radius);
-    return detail::Sweep(*w, q.shape, q.pose, dir, maxDistance, Filter(layerMask, triggers), hit);
+    return detail::Sweep(*w, q.shape, q.pose, dir, maxDistance, Filter(layerMask, triggers, ignore), hit);
 }
 
 int Physics::OverlapSphereNonAlloc(Vector3 center, float radius, Collider** results, int maxResults,
-                                   uint32_t layerMask, QueryTriggerInteraction triggers) {
+                                   uint32_t layerMask, QueryTriggerInteraction triggers, const Collider* ignore) {
     PhysicsWorld::Impl* w = Ready();
     if (!w) return 0;
     btSphereShape sphere(std::max(radius, 0.0f));
     const btTransform pose(btQuaternion::getIdentity(), ToBt(center));
-    return detail::Overlap(*w, sphere, pose, Filter(layerMask, triggers), results, maxResults);
+    return detail::Overlap(*w, sphere, pose, Filter(layerMask, triggers, ignore), results, maxResults);
 }
 
 int Physics::OverlapCapsuleNonAlloc(Vector3 point1, Vector3 point2, float radius, Collider** results, int maxResults,
-                                    uint32_t layerMask, QueryTriggerInteraction triggers) {
+                                    uint32_t layerMask, QueryTriggerInteraction triggers, const Collider* ignore) {
     PhysicsWorld::Impl* w = Ready();
     if (!w) return 0;
     const CapsuleQuery q(point1, point2, radius);
-    return detail::Overlap(*w, q.shape, q.pose, Filter(layerMask, triggers), results, maxResults);
+    return detail::Overlap(*w, q.shape, q.pose, Filter(layerMask, triggers, ignore), results, maxResults);
 }
 
-bool Physics::CheckSphere(Vector3 center, float radius, uint32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::CheckSphere(Vector3 center, float radius, uint32_t layerMask, QueryTriggerInteraction triggers,
+                          const Collider* ignore) {
     Collider* one = nullptr;
-    return OverlapSphereNonAlloc(center, radius, &one, 1, layerMask, triggers) > 0;
+    return OverlapSphereNonAlloc(center, radius, &one, 1, layerMask, triggers, ignore) > 0;
 }
 
 bool Physics::ComputePenetration(const Collider& a, Vector3 posA, Quaternion rotA, const Collider& b, Vector3 posB,
                                  Quaternion rotB, Vector3& direction, float& distance) {
     direction = Vector3::zero();
     distance = 0;
-    PhysicsWorld::Impl& w = PhysicsWorld::Get().impl();
+    detail::BulletBinding& w = PhysicsWorld::Get().impl().bullet;
     detail::LocalShape sa(a.worldShapeAt(posA, Quaternion::Normalize(rotA)), w);
     detail::LocalShape sb(b.worldShapeAt(posB, Quaternion::Normalize(rotB)), w);
     detail::LocalShape* convex = &sa;

@@ -10,6 +10,10 @@
 // hit by rays from their front side only. Overlaps report every collider they touch, the caller's own
 // included, up to the size of the caller's buffer. No query allocates; each first brings moved colliders
 // up to date.
+//
+// `ignore` leaves one collider out of a query altogether. A caller that starts a cast inside its own
+// collider passes it: the result is the same, and testing the start overlap against it costs more than
+// the rest of the query.
 
 #include "engine/core/SceneObject.h"
 #include "engine/math/Mathf.h"
@@ -32,26 +36,33 @@ public:
 
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
                         uint32_t layerMask = Layers::DefaultRaycastLayers,
-                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                        const Collider* ignore = nullptr);
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                         uint32_t layerMask = Layers::DefaultRaycastLayers,
-                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                        const Collider* ignore = nullptr);
     static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
                            float maxDistance = Mathf::Infinity, uint32_t layerMask = Layers::DefaultRaycastLayers,
-                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                           const Collider* ignore = nullptr);
     // point1 and point2 are the centres of the capsule's end spheres.
     static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, RaycastHit& hit,
                             float maxDistance = Mathf::Infinity, uint32_t layerMask = Layers::DefaultRaycastLayers,
-                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                            const Collider* ignore = nullptr);
 
     static int OverlapSphereNonAlloc(Vector3 center, float radius, Collider** results, int maxResults,
                                      uint32_t layerMask = Layers::AllLayers,
-                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                                     const Collider* ignore = nullptr);
     static int OverlapCapsuleNonAlloc(Vector3 point1, Vector3 point2, float radius, Collider** results,
                                       int maxResults, uint32_t layerMask = Layers::AllLayers,
-                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                                      const Collider* ignore = nullptr);
     static bool CheckSphere(Vector3 center, float radius, uint32_t layerMask = Layers::AllLayers,
-                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                            const Collider* ignore = nullptr);
 
     // The shortest translation that separates collider a, placed at posA/rotA, from collider b at
     // posB/rotB (each pose stands for its object's Transform; centres and scale apply as usual):

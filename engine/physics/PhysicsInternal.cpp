@@ -16,7 +16,7 @@ float BoxMargin(Vector3 half) {
     return std::max(0.0f, std::min(k_boxMargin, smallest * 0.5f));
 }
 
-void ConstructShape(const WorldShape& s, PhysicsWorld::Impl& w, void* at, btCollisionShape*& out) {
+void ConstructShape(const WorldShape& s, BulletBinding& w, void* at, btCollisionShape*& out) {
     switch (s.kind) {
     case ShapeKind::Box: {
         auto* box = new (at) btBoxShape(ToBt(s.halfExtents));
@@ -69,7 +69,45 @@ ClosestPoints ConvexDistance(const btConvexShape& a, const btTransform& ta, cons
     return r;
 }
 
+bool ConvexWithin(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
+                  float within) {
+    // GJK on the shapes' cores (a capsule's segment, a sphere's centre, a box less its rounding); their
+    // margins are added back. Cores that intersect overlap by at least both margins.
+    const float margins = a.getMarginNonVirtual() + b.getMarginNonVirtual();
+    btGjkEpaSolver2::sResults r;
+    if (btGjkEpaSolver2::Distance(&a, ta, &b, tb, btVector3(0, 0, 0), r)) return r.distance - margins <= within;
+    if (r.status == btGjkEpaSolver2::sResults::Penetrating && -margins <= within) return true;
+    const ClosestPoints d = ConvexDistance(a, ta, b, tb);
+    return d.valid && d.distance <= within;
+}
+
+// The first triangle of a concave shape within reach of a convex one ends the search.
+struct AnyTriangle : btTriangleCallback {
+    const btConvexShape& convex;
+    btTransform convexInMesh;
+    float within;
+    bool found = false;
+    AnyTriangle(const btConvexShape& c, const btTransform& t, float w) : convex(c), convexInMesh(t), within(w) {}
+    void processTriangle(btVector3* tri, int, int) override {
+        if (found) return;
+        btTriangleShape triangle(tri[0], tri[1], tri[2]);
+        triangle.setMargin(0);
+        found = ConvexWithin(convex, convexInMesh, triangle, btTransform::getIdentity(), within);
+    }
+};
+
 }  // namespace
+
+bool Within(const btConvexShape& a, const btTransform& ta, const btCollisionShape& b, const btTransform& tb,
+            float within) {
+    if (b.isConvex()) return ConvexWithin(a, ta, static_cast<const btConvexShape&>(b), tb, within);
+    if (!b.isConcave()) return false;
+    AnyTriangle any(a, tb.inverseTimes(ta), within);
+    btVector3 lo, hi;
+    a.getAabb(any.convexInMesh, lo, hi);
+    static_cast<const btConcaveShape&>(b).processAllTriangles(&any, lo, hi);
+    return any.found;
+}
 
 bool QueryFilter::Accepts(const Collider& c) const {
     if (&c == ignore) return false;
@@ -78,10 +116,10 @@ bool QueryFilter::Accepts(const Collider& c) const {
 }
 
 btTransform ShapeTransform(const Collider& c) {
-    if (const btCollisionObject* o = ColliderAccess::object(c)) return o->getWorldTransform();
-    const Rigidbody& b = *ColliderAccess::body(c);
-    return RigidbodyAccess::body(b)->getWorldTransform() *
-           RigidbodyAccess::compound(b)->getChildTransform(ColliderAccess::childIndex(c));
+    const ColliderBinding& cb = c.binding();
+    if (const btCollisionObject* o = cb.object.get()) return o->getWorldTransform();
+    const BodyBinding& b = cb.body->binding();
+    return b.body->getWorldTransform() * b.compound->getChildTransform(cb.childIndex);
 }
 
 ClosestPoints Distance(const btConvexShape& a, const btTransform& ta, const btCollisionShape& b, const btTransform& tb) {
@@ -121,13 +159,13 @@ bool PointInside(const btCollisionShape& shape, const btTransform& t, const btVe
     }
 }
 
-LocalShape::LocalShape(const WorldShape& s, PhysicsWorld::Impl& w) : pose(ShapePose(s)) {
+LocalShape::LocalShape(const WorldShape& s, BulletBinding& w) : pose(ShapePose(s)) {
     ConstructShape(s, w, m_storage, m_shape);
 }
 
 LocalShape::~LocalShape() { m_shape->~btCollisionShape(); }
 
-std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s, PhysicsWorld::Impl& w) {
+std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s, BulletBinding& w) {
     // make_unique goes through the shapes' own aligned operator new, which their delete matches.
     switch (s.kind) {
     case ShapeKind::Box: {
@@ -156,16 +194,6 @@ float Volume(const WorldShape& s) {
     case ShapeKind::Mesh: return 0;
     }
     return 0;
-}
-
-bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    const Rigidbody* ba = BodyOf(a);
-    if (ba && ba == BodyOf(b)) return false;
-    const int roles = a->getUserIndex2() | b->getUserIndex2();
-    if (roles & k_roleTrigger) return (roles & k_roleMoving) != 0;
-    return (roles & k_roleDynamic) != 0;
 }
 
 }  // namespace engine::detail

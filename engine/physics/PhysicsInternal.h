@@ -1,14 +1,17 @@
 #pragma once
-// Shared by the physics sources only: conversions to Bullet, the world's Bullet objects and pair table,
-// and the narrow-phase helpers that queries, the character controller and the step use.
+// Shared by the physics sources only: conversions to Bullet, the world's three parts, and the narrow-phase
+// helpers that queries, the character controller and the step use.
 
+#include "engine/physics/BulletBinding.h"
 #include "engine/physics/BulletIncludes.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/ContactPairs.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PrimitiveMesh.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TransformSync.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,21 +19,6 @@
 #include <vector>
 
 namespace engine {
-
-struct ColliderAccess {
-    static btCollisionShape* shape(const Collider& c) { return c.m_shape.get(); }
-    static btCollisionObject* object(const Collider& c) { return c.m_object.get(); }
-    static Rigidbody* body(const Collider& c) { return c.m_body; }
-    static int childIndex(const Collider& c) { return c.m_childIndex; }
-    static uint32_t& startOverlapStamp(Collider& c) { return c.m_startOverlapStamp; }
-};
-
-struct RigidbodyAccess {
-    static btRigidBody* body(const Rigidbody& b) { return b.m_body.get(); }
-    static btCompoundShape* compound(const Rigidbody& b) { return b.m_compound.get(); }
-    static const std::vector<Collider*>& children(const Rigidbody& b) { return b.m_children; }
-    static Vector3 preStepVelocity(const Rigidbody& b) { return b.m_preStepVelocity; }
-};
 
 namespace detail {
 
@@ -48,7 +36,7 @@ enum : int { k_roleTrigger = 1, k_roleMoving = 2, k_roleDynamic = 4 };
 // The collider behind a Bullet object; childIndex picks a child of a body's compound.
 inline Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
     if (o->getUserIndex() == k_kindCollider) return static_cast<Collider*>(o->getUserPointer());
-    const auto& children = RigidbodyAccess::children(*static_cast<const Rigidbody*>(o->getUserPointer()));
+    const auto& children = static_cast<const Rigidbody*>(o->getUserPointer())->binding().children;
     // A body of one collider collides with that collider's shape itself: there is no child index then.
     if (children.size() == 1) return children[0];
     return childIndex >= 0 && childIndex < static_cast<int>(children.size()) ? children[static_cast<size_t>(childIndex)]
@@ -57,7 +45,7 @@ inline Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
 // The body a Bullet object moves with, if any.
 inline Rigidbody* BodyOf(const btCollisionObject* o) {
     if (o->getUserIndex() == k_kindBody) return static_cast<Rigidbody*>(o->getUserPointer());
-    return ColliderAccess::body(*static_cast<const Collider*>(o->getUserPointer()));
+    return static_cast<const Collider*>(o->getUserPointer())->binding().body;
 }
 inline bool IsBody(const btCollisionObject* o) { return o->getUserIndex() == k_kindBody; }
 
@@ -82,7 +70,14 @@ struct ClosestPoints {
 };
 ClosestPoints Distance(const btConvexShape& a, const btTransform& ta, const btCollisionShape& b, const btTransform& tb);
 inline ClosestPoints Distance(const btConvexShape& a, const btTransform& ta, const Collider& b) {
-    return Distance(a, ta, *ColliderAccess::shape(b), ShapeTransform(b));
+    return Distance(a, ta, *b.binding().shape, ShapeTransform(b));
+}
+// Whether the two are no further apart than `within` (negative: overlapping by more than -within), for
+// queries that need only a yes or no: GJK without the penetration solver, which costs many times more.
+bool Within(const btConvexShape& a, const btTransform& ta, const btCollisionShape& b, const btTransform& tb,
+            float within);
+inline bool Within(const btConvexShape& a, const btTransform& ta, const Collider& b, float within) {
+    return Within(a, ta, *b.binding().shape, ShapeTransform(b), within);
 }
 bool PointInside(const btCollisionShape& shape, const btTransform& t, const btVector3& p);
 
@@ -99,7 +94,7 @@ float ClampCastDistance(PhysicsWorld::Impl& w, Vector3 origin, float maxDistance
 // A Bullet shape for a world shape, built on the stack (queries must not allocate).
 class LocalShape {
 public:
-    LocalShape(const WorldShape& s, PhysicsWorld::Impl& w);
+    LocalShape(const WorldShape& s, BulletBinding& w);
     ~LocalShape();
     LocalShape(const LocalShape&) = delete;
     LocalShape& operator=(const LocalShape&) = delete;
@@ -113,81 +108,27 @@ private:
     btCollisionShape* m_shape = nullptr;
 };
 
-std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s, PhysicsWorld::Impl& w);
+std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s, BulletBinding& w);
 float Volume(const WorldShape& s);
-
-// One touching pair as found in a step; a's view (normals point from b toward a).
-struct PairRecord {
-    uint64_t idA = 0, idB = 0;  // instance ids, idA < idB: the order of the pair table
-    Collider* a = nullptr;
-    Collider* b = nullptr;
-    bool trigger = false;
-    uint32_t seen = 0;          // step that last found it touching
-    Collision::Contact contacts[Collision::k_maxContacts];
-    int contactCount = 0;
-    Vector3 impulse;            // on a
-    Vector3 relativeVelocity;   // b's minus a's
-
-    bool operator<(const PairRecord& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
-    bool SameKey(const PairRecord& o) const { return idA == o.idA && idB == o.idB; }
-};
-
-enum class PairEvent : uint8_t { Enter, Stay, Exit };
-
-struct PendingEvent {
-    PairEvent kind = PairEvent::Enter;
-    Ref<Collider> a, b;
-    PairRecord record;
-};
-
-struct PairFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
-};
-
-struct MeshShape {
-    const PrimitiveMesh* mesh = nullptr;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> arrays;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-};
 
 }  // namespace detail
 
-struct PhysicsWorld::Impl {
+// The world's three parts: the binding into Bullet, the transform sync, and the pair table.
+struct PhysicsWorld::Impl final : detail::BulletBinding::Listener {
     Impl();
-    ~Impl();
 
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
-    detail::PairFilter filter;
-
-    std::vector<Collider*> colliders;  // in the world
-    struct Tracked {
-        const Transform* transform;
-        uint64_t version;  // its world version when the collider was last placed
-    };
-    std::vector<Tracked> tracked;      // index-aligned with colliders, packed for the sync's walk
-    std::vector<Collider*> fresh;      // enabled since the last step: their fields are checked at every sync
-    uint64_t seenChanges = 0;          // Transform::changeCount() at the last sync
+    detail::BulletBinding bullet;
+    detail::TransformSync sync;
+    detail::ContactPairs contacts;
+    std::vector<Collider*> colliders;  // in the world; index-aligned with the sync's list
     std::vector<Rigidbody*> bodies;    // in the world
-    std::vector<std::unique_ptr<detail::MeshShape>> meshes;
-
-    std::vector<detail::PairRecord> pairs;    // touching at the last step, sorted
-    std::vector<detail::PairRecord> found;    // scratch: touching now
-    std::vector<detail::PairRecord> ending;   // pairs of colliders that left the world
-    std::vector<detail::PendingEvent> events;
-    uint32_t step = 0;
     uint32_t queryStamp = 0;
     Vector3 appliedGravity;
 
-    btBvhTriangleMeshShape* MeshShapeFor(const PrimitiveMesh& mesh);
-    // Places the colliders and bodies of a subtree where their Transforms now are (after a controller's
-    // move, which changed nothing else since the sync it started with).
-    void ResyncMoved(Transform& root);
-    struct Ops;
+    void Bound(Collider& c) override { sync.Placed(c); }
+    void PairsDropped(Collider& c) override { contacts.PairsDropped(c); }
+    // Brings moved and edited colliders and bodies up to date; `fields` also rebuilds edited shapes.
+    void Sync(bool fields) { sync.Sync(fields, colliders, bullet, contacts); }
     uint32_t NextQueryStamp() { return ++queryStamp == 0 ? ++queryStamp : queryStamp; }
 };
 

@@ -14,6 +14,10 @@
 // ended because a collider left the world, exits of pairs that stopped touching, enters, then stays.
 // A pair gets Enter on the first step it touches, Stay on each later step, Exit on the first step it no
 // longer does. Pairs are ordered by the creation order of their colliders, so runs repeat exactly.
+// Whether a pair has anyone to hear it is settled when the step queues its callbacks: a pair no component
+// of its objects took then is not sent in that step, even to a component one of the step's callbacks
+// made meanwhile. A pair whose two sides slept through the step keeps its record as it was (Bullet
+// neither tested nor solved it), and costs next to nothing.
 //
 // Which pairs report (as mainstream engines do):
 //   - trigger with anything (controller, body, trigger, static collider) when at least one of the two
@@ -58,13 +62,7 @@ public:
     // Current trigger and contact pairs.
     size_t pairCount() const;
 
-    struct Impl;
-    Impl& impl() { return *m_impl; }
-
-private:
-    PhysicsWorld();
-    friend class Collider;
-    friend class Rigidbody;
+    // Colliders and bodies come and go through these, as they are enabled, disabled, destroyed or edited.
     void Add(Collider& c);
     void Remove(Collider& c);
     void Forget(Collider& c);
@@ -72,6 +70,13 @@ private:
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
 
+    // Its three parts (the binding into Bullet, the transform sync, the pair table), for the physics
+    // sources only.
+    struct Impl;
+    Impl& impl() { return *m_impl; }
+
+private:
+    PhysicsWorld();
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -22,6 +22,32 @@ namespace engine {
 
 class Collider;
 
+namespace detail {
+// The body's side in the physics world, kept by the world's binding into Bullet and its transform sync.
+struct BodyBinding {
+    BodyBinding();
+    ~BodyBinding();
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<Collider*> children;   // index-aligned with the compound's children
+    std::vector<Collider*> followers;  // triggers and meshes that follow the body
+    Vector3 comLocal;                  // centre of mass in the object's rotated frame
+    Vector3 velocity, angularVelocity;  // kept while out of the world
+    Vector3 preStepVelocity;
+    Vector3 movePosition;
+    Quaternion moveRotation;
+    bool hasMovePosition = false, hasMoveRotation = false;
+    uint64_t syncedVersion = 0;
+    int worldIndex = -1;
+    bool massDirty = true;
+    bool asleep = false;      // after the last step
+    bool sleptTwice = false;  // after the last step and the one before: Bullet left its pairs alone
+    // What was last given to Bullet, to see field edits.
+    float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1, appliedDt = -1;
+    bool appliedKinematic = false, appliedGravity = true, appliedFreeze = false;
+};
+}  // namespace detail
+
 class Rigidbody : public Component {
 public:
     Rigidbody();
@@ -66,33 +92,19 @@ public:
     void WakeUp();
     bool IsSleeping() const;
 
-    bool inWorld() const { return m_worldIndex >= 0; }
-    const std::vector<Collider*>& colliders() const { return m_children; }
+    bool inWorld() const { return m_binding.worldIndex >= 0; }
+    const std::vector<Collider*>& colliders() const { return m_binding.children; }
+
+    // For the physics world only.
+    detail::BodyBinding& binding() { return m_binding; }
+    const detail::BodyBinding& binding() const { return m_binding; }
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    friend class PhysicsWorld;
-    friend struct RigidbodyAccess;
-
-    std::unique_ptr<btCompoundShape> m_compound;
-    std::unique_ptr<btRigidBody> m_body;
-    std::vector<Collider*> m_children;   // index-aligned with the compound's children
-    std::vector<Collider*> m_followers;  // triggers and meshes that follow the body
-    Vector3 m_comLocal;                  // centre of mass in the object's rotated frame
-    Vector3 m_velocity, m_angularVelocity;  // kept while out of the world
-    Vector3 m_preStepVelocity;
-    Vector3 m_movePosition;
-    Quaternion m_moveRotation;
-    bool m_hasMovePosition = false, m_hasMoveRotation = false;
-    uint64_t m_syncedVersion = 0;
-    int m_worldIndex = -1;
-    bool m_massDirty = true;
-    // What was last given to Bullet, to see field edits.
-    float m_appliedMass = -1, m_appliedDrag = -1, m_appliedAngularDrag = -1, m_appliedDt = -1;
-    bool m_appliedKinematic = false, m_appliedGravity = true, m_appliedFreeze = false;
+    detail::BodyBinding m_binding;
 };
 
 }  // namespace engine

@@ -19,7 +19,7 @@ bool EffectsPass::Init(std::string& error) {
         out.up = glGetUniformLocation(p, "uCameraUp");
         out.cameraPos = glGetUniformLocation(p, "uCameraPos");
         out.fog = glGetUniformLocation(p, "uFog");
-        out.fogColor = glGetUniformLocation(p, "uFogColor");
+        out.sky.Locate(p);
     };
     locations(m_particleProgram, m_p);
     locations(m_trailProgram, m_t);
@@ -89,7 +89,7 @@ void EffectsPass::DrawParticles(const RenderFrame& f) {
     glUniform3f(m_p.up, f.cameraUp.x, f.cameraUp.y, f.cameraUp.z);
     glUniform3f(m_p.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
     glUniform4f(m_p.fog, f.fog[0], f.fog[1], f.fog[2], f.fog[3]);
-    glUniform3f(m_p.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
+    m_p.sky.Set(f);
     glBindVertexArray(m_particleVao);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m_particles.size()));
 }
@@ -133,7 +133,7 @@ void EffectsPass::DrawTrails(const RenderFrame& f) {
     gl::SetMatrix(m_t.viewProj, f.viewProj.m);
     glUniform3f(m_t.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
     glUniform4f(m_t.fog, f.fog[0], f.fog[1], f.fog[2], f.fog[3]);
-    glUniform3f(m_t.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
+    m_t.sky.Set(f);
     glBindVertexArray(m_trailVao);
     glDisable(GL_CULL_FACE);
     glMultiDrawArrays(GL_TRIANGLE_STRIP, m_firsts.data(), m_counts.data(), static_cast<GLsizei>(m_firsts.size()));

@@ -4,6 +4,7 @@
 
 #include "engine/render/GlUtil.h"
 #include "engine/render/RenderFrame.h"
+#include "engine/render/SkyUniforms.h"
 
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ private:
     GLuint m_particleVao = 0, m_particleBuffer = 0, m_trailVao = 0, m_trailBuffer = 0;
     size_t m_particleCapacity = 0, m_trailCapacity = 0;
     struct {
-        GLint viewProj, right, up, cameraPos, fog, fogColor;
+        GLint viewProj, right, up, cameraPos, fog;
+        SkyUniforms sky;
     } m_p{}, m_t{};
     std::vector<ParticleInstance> m_particles;
     std::vector<TrailVertex> m_trailVertices;

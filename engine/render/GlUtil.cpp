@@ -5,9 +5,12 @@
 namespace engine::gl {
 
 namespace {
-GLuint Compile(GLenum type, const char* source, std::string& log) {
+constexpr const char* k_version = "#version 330 core\n";
+
+GLuint Compile(GLenum type, const char* source, const std::string& defines, std::string& log) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[3] = {k_version, defines.c_str(), source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -24,14 +27,15 @@ GLuint Compile(GLenum type, const char* source, std::string& log) {
 }
 }  // namespace
 
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error) {
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error,
+                    const std::string& defines) {
     std::string log;
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, log);
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, defines, log);
     if (!vs) {
         error = std::string(name) + " vertex shader: " + log;
         return 0;
     }
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines, log);
     if (!fs) {
         glDeleteShader(vs);
         error = std::string(name) + " fragment shader: " + log;

@@ -8,8 +8,10 @@
 
 namespace engine::gl {
 
-// A linked program, or 0 with the compiler's log in `error`.
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+// A linked program, or 0 with the compiler's log in `error`. The sources are shader bodies: the version
+// line and then `defines` ("#define SOFT_SHADOWS 1\n...") are put in front of each.
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error,
+                    const std::string& defines = {});
 
 inline void DeleteProgram(GLuint& p) { if (p) glDeleteProgram(p); p = 0; }
 inline void DeleteBuffer(GLuint& b) { if (b) glDeleteBuffers(1, &b); b = 0; }

@@ -33,11 +33,18 @@ void Basis(Vector3 d, Vector3& u, Vector3& v) {
 }  // namespace
 
 void FieldCodec<FloatRange>::Read(FloatRange& out, const nlohmann::json& v, LoadContext& ctx) {
-    if (v.is_number()) { out = FloatRange(v.get<float>()); return; }
+    if (v.is_number()) {
+        double d = 0;
+        std::string why;
+        if (detail::ReadReal(v, true, d, why)) out = FloatRange(static_cast<float>(d));
+        else ctx.Error(why);
+        return;
+    }
     float f[2];
     size_t n;
-    if (detail::ReadFloats(v, f, 2, 2, n)) out = FloatRange(f[0], f[1]);
-    else ctx.Error("expected a number or [min, max], found " + JsonTypeName(v));
+    std::string why;
+    if (detail::ReadFloats(v, f, 2, 2, n, &why)) out = FloatRange(f[0], f[1]);
+    else ctx.Error(why.empty() ? "expected a number or [min, max], found " + JsonTypeName(v) : why);
 }
 
 const std::vector<std::pair<const char*, SimulationSpace>>& EnumTraits<SimulationSpace>::entries() {

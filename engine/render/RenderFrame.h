@@ -6,6 +6,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/render/GlUtil.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/ShadowCascade.h"
 
 namespace engine {
 
@@ -15,6 +16,8 @@ struct Plane {
 };
 
 struct RenderFrame {
+    static constexpr int k_maxCascades = 2;
+
     int width = 0, height = 0;
     Matrix4x4 view, projection, viewProj, inverseViewProj;
     Vector3 cameraPosition, cameraRight, cameraUp, cameraForward;
@@ -22,23 +25,23 @@ struct RenderFrame {
 
     RenderEnvironment env;
     float fog[4] = {0, 0, 0, 0};   // mode, start, end, density as the shaders take them
-    Vector3 fogColorLinear;        // for the lit shader, which mixes in squared space
-    Vector3 fogColor;              // for passes that mix as authored
+    // The sky as the shaders take it (see SkyColor in Shaders.cpp), in authored colours.
+    Vector3 skyTop, skyHorizon, skyBottom, sunGlow;
+    float skyHaze[4] = {0, 0, 0, 0};  // the colour the horizon melts into, and how much (0 without fog)
 
     Vector3 lightDirection;        // towards the light
     Vector3 lightColorLinear;      // colour times intensity, squared space
     Vector3 ambientSkyLinear, ambientGroundLinear;
     bool shadows = false;
+    bool softShadows = false;      // two cascades and a wider filter
     float shadowStrength = 0.f;
-    Vector3 shadowCenter;          // the sphere the shadow map covers
-    float shadowRadius = 0.f;
     Vector3 lightForward;          // direction the light travels
-    Matrix4x4 lightViewProj;       // world to the shadow map's clip space
-    Matrix4x4 shadowMatrix;        // world to shadow map texture coordinates and depth
-    float shadowTexelWorld = 0.f;
+    ShadowCascade cascades[k_maxCascades];
+    int cascadeCount = 0;
     GLuint shadowMap = 0;
-    int shadowMapSize = 0;
+    int shadowMapWidth = 0, shadowMapHeight = 0;  // the atlas: one square per cascade slot
     double time = 0;
+    float shaderTime = 0;          // time as the shaders take it: wrapped, so float precision lasts
 
     bool SphereVisible(Vector3 center, float radius) const {
         for (const Plane& p : frustum)

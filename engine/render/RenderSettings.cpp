@@ -22,13 +22,19 @@ void RenderSettings::Describe(Schema<RenderSettings>& s) {
     s.Field("fogDensity", &RenderSettings::fogDensity);
     s.Field("skyTopColor", &RenderSettings::skyTopColor);
     s.Field("skyHorizonColor", &RenderSettings::skyHorizonColor);
+    s.Field("skyBottomColor", &RenderSettings::skyBottomColor);
+    s.Field("sunSize", &RenderSettings::sunSize);
     s.Field("shadowDistance", &RenderSettings::shadowDistance);
+    s.Field("shadowNearDistance", &RenderSettings::shadowNearDistance);
+    s.Field("priority", &RenderSettings::priority);
 }
 
 RenderSettings* RenderSettings::active() {
     RenderSettings* first = nullptr;
     for (RenderSettings* r : s_enabled.items())
-        if (r->isActiveAndEnabled() && (!first || r->instanceId() < first->instanceId())) first = r;
+        if (r->isActiveAndEnabled() &&
+            (!first || r->priority > first->priority || (r->priority == first->priority && r->instanceId() < first->instanceId())))
+            first = r;
     return first;
 }
 

@@ -5,16 +5,19 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
+#include "engine/render/EdgeFilterPass.h"
 #include "engine/render/EffectsPass.h"
 #include "engine/render/GlUtil.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshPass.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderFrame.h"
-#include "engine/render/Shaders.h"
+#include "engine/render/ShadowCascade.h"
+#include "engine/render/SkyPass.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/UiPass.h"
 #include "engine/render/Window.h"
+#include "engine/ui/Font.h"
 
 #include <array>
 #include <cmath>
@@ -27,6 +30,16 @@ Renderer* g_renderer = nullptr;
 
 // Texture copies of deleted assets are dropped this often.
 constexpr uint64_t k_collectInterval = 600;
+
+constexpr int k_shadowMapWidth = Renderer::k_nearCascadeSize + Renderer::k_farCascadeSize;
+constexpr int k_shadowMapHeight = Renderer::k_nearCascadeSize;
+
+// Where each cascade lies in the shadow map: the near one on the left, the far one in the lower right.
+ShadowCascade::Region CascadeRegion(int cascade) {
+    const float w = static_cast<float>(k_shadowMapWidth), h = static_cast<float>(k_shadowMapHeight);
+    if (cascade == 0) return {0.f, 0.f, Renderer::k_nearCascadeSize / w, 1.f};
+    return {Renderer::k_nearCascadeSize / w, 0.f, Renderer::k_farCascadeSize / w, Renderer::k_farCascadeSize / h};
+}
 
 Vector3 Squared(Color c) { return {c.r * c.r, c.g * c.g, c.b * c.b}; }
 Vector3 Rgb(Color c) { return {c.r, c.g, c.b}; }
@@ -50,16 +63,19 @@ void ExtractFrustum(const Matrix4x4& m, Plane* out) {
 struct Renderer::Impl {
     Window* window = nullptr;
     MeshPass mesh;
+    SkyPass sky;
+    EdgeFilterPass edges;
     EffectsPass effects;
     UiPass ui;
     TextureCache textures;
-    GLuint skyProgram = 0, emptyVao = 0;
-    struct {
-        GLint inverseViewProj, cameraPos, top, horizon, ground, sunDir, sunColor, fogColor, fogHaze;
-    } sky{};
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    // The frame is drawn into `finalColor`. At high quality the edge filter reads a copy of the scene
+    // (`edgeSource`) and rewrites only the pixels on triangle edges, which the scene pass marks in the
+    // stencil buffer: a software rasteriser skips the rest at the cost of a stencil test.
+    GLuint finalFbo = 0, finalColor = 0, depthStencil = 0, edgeFbo = 0, edgeSource = 0;
+    bool copyImage = false;  // glCopyImageSubData is there (a plain copy, far cheaper than a blit)
     int targetWidth = 0, targetHeight = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
+    RenderQuality quality = RenderQuality::High;
     RenderFrame frame;
     RenderStats stats;
     uint64_t frames = 0;
@@ -67,30 +83,29 @@ struct Renderer::Impl {
 
     bool Init(std::string& error);
     void Release();
+    void ReleaseTargets();
     bool EnsureTarget(int width, int height, std::string& error);
     bool SetUpFrame(const Camera& camera);
     void SetUpShadows(const Camera& camera);
-    void DrawSky();
+    void SetUpSurroundings(const Light* light);
+    void DrawShadowMap();
+    void MarkEdges();
+    void SmoothEdges();
 };
 
 bool Renderer::Impl::Init(std::string& error) {
-    if (!textures.Init() || !mesh.Init(error) || !effects.Init(error) || !ui.Init(error)) {
+    if (!textures.Init() || !mesh.Init(error) || !sky.Init(error) || !edges.Init(error) || !effects.Init(error) ||
+        !ui.Init(error)) {
         if (error.empty()) error = "cannot make GPU textures";
         return false;
     }
-    skyProgram = gl::BuildProgram("sky", shaders::k_skyVertex, shaders::k_skyFragment, error);
-    if (!skyProgram) return false;
-    auto u = [this](const char* n) { return glGetUniformLocation(skyProgram, n); };
-    sky = {u("uInverseViewProj"), u("uCameraPos"), u("uTop"), u("uHorizon"), u("uGround"),
-           u("uSunDir"), u("uSunColor"), u("uFogColor"), u("uFogHaze")};
-    glGenVertexArrays(1, &emptyVao);
-
+    copyImage = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, k_shadowMapSize, k_shadowMapSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, k_shadowMapWidth, k_shadowMapHeight, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    // Linear filtering makes each compare a 2x2 blend: edges soften over one texel. Edge clamping is
-    // far cheaper than a border colour on llvmpipe; beyond the map's reach shadows have faded anyway.
+    // Linear filtering makes each compare a 2x2 blend. Edge clamping is far cheaper than a border
+    // colour on llvmpipe; the shaders leave points outside a cascade lit.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -115,37 +130,56 @@ bool Renderer::Impl::Init(std::string& error) {
 void Renderer::Impl::Release() {
     if (!ready) return;
     mesh.Release();
+    sky.Release();
+    edges.Release();
     effects.Release();
     ui.Release();
     textures.Release();
-    gl::DeleteProgram(skyProgram);
-    gl::DeleteVertexArray(emptyVao);
-    gl::DeleteFramebuffer(sceneFbo);
-    gl::DeleteRenderbuffer(sceneColor);
-    gl::DeleteRenderbuffer(sceneDepth);
+    ReleaseTargets();
     gl::DeleteFramebuffer(shadowFbo);
     gl::DeleteTexture(shadowMap);
-    targetWidth = targetHeight = 0;
     ready = false;
 }
 
+void Renderer::Impl::ReleaseTargets() {
+    gl::DeleteFramebuffer(finalFbo);
+    gl::DeleteRenderbuffer(finalColor);
+    gl::DeleteRenderbuffer(depthStencil);
+    gl::DeleteFramebuffer(edgeFbo);
+    gl::DeleteTexture(edgeSource);
+    targetWidth = targetHeight = 0;
+}
+
 bool Renderer::Impl::EnsureTarget(int width, int height, std::string& error) {
-    if (sceneFbo && width == targetWidth && height == targetHeight) return true;
-    gl::DeleteFramebuffer(sceneFbo);
-    gl::DeleteRenderbuffer(sceneColor);
-    gl::DeleteRenderbuffer(sceneDepth);
-    glGenRenderbuffers(1, &sceneColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    if (finalFbo && width == targetWidth && height == targetHeight) return true;
+    ReleaseTargets();
+    glGenRenderbuffers(1, &depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenRenderbuffers(1, &finalColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, finalColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glGenRenderbuffers(1, &sceneDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glGenFramebuffers(1, &sceneFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "the scene framebuffer is incomplete";
+    glGenFramebuffers(1, &finalFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, finalColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+
+    glGenTextures(1, &edgeSource);
+    glBindTexture(GL_TEXTURE_2D, edgeSource);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &edgeFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, edgeFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, edgeSource, 0);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        error = "the frame's framebuffers are incomplete";
+        ReleaseTargets();
         return false;
     }
     targetWidth = width;
@@ -175,59 +209,121 @@ void Renderer::Impl::SetUpShadows(const Camera& camera) {
     RenderFrame& f = frame;
     const float nearPlane = Mathf::Max(camera.nearClipPlane, 1e-4f);
     const float reach = Mathf::Min(Mathf::Max(f.env.shadowDistance, nearPlane + 1.f), Mathf::Max(camera.farClipPlane, nearPlane + 1.f));
-    // The smallest sphere around the view volume up to the shadow distance: it does not change size
-    // as the camera turns, so shadow edges stay still.
-    const float tanHalf = std::tan(Mathf::Clamp(camera.fieldOfView, 1e-2f, 179.f) * Mathf::Deg2Rad * 0.5f);
-    const float aspect = static_cast<float>(f.width) / static_cast<float>(f.height);
-    const float diagonal = tanHalf * std::sqrt(1.f + aspect * aspect);
-    const float kn = nearPlane * diagonal, kf = reach * diagonal;
-    float along = (reach * reach + kf * kf - nearPlane * nearPlane - kn * kn) / (2.f * (reach - nearPlane));
-    along = Mathf::Min(along, reach);
-    float radius = std::sqrt((reach - along) * (reach - along) + kf * kf);
-    radius = std::ceil(radius * 4.f) / 4.f;
-    Vector3 center = f.cameraPosition + f.cameraForward * along;
-
-    const Vector3 l = f.lightForward;
-    const Vector3 up = Mathf::Abs(l.y) > 0.99f ? Vector3::forward() : Vector3::up();
-    // Whole shadow-map texels only, so edges do not crawl while the camera moves.
-    const float texel = 2.f * radius / static_cast<float>(k_shadowMapSize);
-    const Matrix4x4 axes = Matrix4x4::LookAt(Vector3::zero(), l, up);
-    Vector3 c = axes.MultiplyPoint3x4(center);
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    center = axes.inverse().MultiplyPoint3x4(c);
-
-    const Matrix4x4 lightView = Matrix4x4::LookAt(center - l * (2.f * radius), center, up);
-    const Matrix4x4 lightProj = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.f, 4.f * radius);
-    f.lightViewProj = lightProj * lightView;
-    f.shadowMatrix = Matrix4x4::TRS({0.5f, 0.5f, 0.5f}, Quaternion::identity(), {0.5f, 0.5f, 0.5f}) * f.lightViewProj;
-    f.shadowCenter = center;
-    f.shadowRadius = radius;
-    f.shadowTexelWorld = texel;
+    ShadowCascade::View view;
+    view.position = f.cameraPosition;
+    view.forward = f.cameraForward;
+    view.fieldOfView = camera.fieldOfView;
+    view.aspect = static_cast<float>(f.width) / static_cast<float>(f.height);
+    if (f.softShadows) {
+        const float split = Mathf::Clamp(f.env.shadowNearDistance, nearPlane + 0.5f, reach);
+        f.cascades[0] = ShadowCascade::Fit(view, nearPlane, split, f.lightForward, k_nearCascadeSize, CascadeRegion(0));
+        // The far cascade starts a little inside the near one, so no point falls between the two.
+        f.cascades[1] = ShadowCascade::Fit(view, split * 0.9f, reach, f.lightForward, k_farCascadeSize, CascadeRegion(1));
+        f.cascadeCount = 2;
+    } else {
+        f.cascades[0] = ShadowCascade::Fit(view, nearPlane, reach, f.lightForward, k_nearCascadeSize, CascadeRegion(0));
+        f.cascadeCount = 1;
+    }
 }
 
-void Renderer::Impl::DrawSky() {
+void Renderer::Impl::SetUpSurroundings(const Light* light) {
+    RenderFrame& f = frame;
+    f.env = RenderSettings::current();
+    f.fog[0] = !f.env.fog ? 0.f : f.env.fogMode == FogMode::Linear ? 1.f : f.env.fogMode == FogMode::Exponential ? 2.f : 3.f;
+    f.fog[1] = f.env.fogStartDistance;
+    f.fog[2] = f.env.fogEndDistance;
+    f.fog[3] = f.env.fogDensity;
+    f.ambientSkyLinear = Squared(f.env.ambientColor);
+    f.ambientGroundLinear = Squared(f.env.ambientGroundColor);
+
+    // Without a light: a sun high behind the left shoulder of a camera looking along +Z.
+    f.lightForward = light ? light->transform().forward() : Quaternion::Euler(50.f, 30.f, 0.f) * Vector3::forward();
+    f.lightDirection = -f.lightForward;
+    const Color lc = light ? light->color : Color{1.f, 0.96f, 0.9f, 1.f};
+    const float intensity = light ? Mathf::Max(light->intensity, 0.f) : 1.f;
+    f.lightColorLinear = Squared(lc) * intensity;
+    f.shadowStrength = light ? Mathf::Clamp01(light->shadowStrength) : 0.8f;
+
+    f.skyTop = Rgb(f.env.skyTopColor);
+    f.skyHorizon = Rgb(f.env.skyHorizonColor);
+    f.skyBottom = Rgb(f.env.skyBottomColor);
+    f.sunGlow = Rgb(lc) * Mathf::Min(intensity, 1.5f);
+    const Color haze = f.env.fog ? f.env.fogColor : f.env.skyHorizonColor;
+    f.skyHaze[0] = haze.r;
+    f.skyHaze[1] = haze.g;
+    f.skyHaze[2] = haze.b;
+    f.skyHaze[3] = f.env.fog ? 1.f : 0.f;
+}
+
+void Renderer::Impl::DrawShadowMap() {
+    RenderFrame& f = frame;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, k_shadowMapWidth, k_shadowMapHeight);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Only the faces towards the sun: a closed shape's far side would fill the same texels again.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_CLAMP);  // casters between the light and the map's near plane still cast
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    for (int c = 0; c < f.cascadeCount; ++c) {
+        const ShadowCascade::Region& r = f.cascades[c].region;
+        glViewport(static_cast<GLint>(r.x * k_shadowMapWidth + 0.5f), static_cast<GLint>(r.y * k_shadowMapHeight + 0.5f),
+                   static_cast<GLsizei>(r.width * k_shadowMapWidth + 0.5f), static_cast<GLsizei>(r.height * k_shadowMapHeight + 0.5f));
+        mesh.DrawShadows(f, c);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_CLAMP);
+}
+
+void Renderer::Impl::MarkEdges() {
+    // Visible edges only: the lines are pulled a little towards the camera and depth tested.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(-1.f, -2.f);
+    mesh.DrawEdges(frame);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_STENCIL_TEST);
+}
+
+void Renderer::Impl::SmoothEdges() {
     const RenderFrame& f = frame;
-    glUseProgram(skyProgram);
-    gl::SetMatrix(sky.inverseViewProj, f.inverseViewProj.m);
-    glUniform3f(sky.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
-    const Vector3 top = Rgb(f.env.skyTopColor), horizon = Rgb(f.env.skyHorizonColor);
-    const Vector3 ground = Vector3::Lerp(horizon, Rgb(f.env.ambientGroundColor), 0.5f);
-    glUniform3f(sky.top, top.x, top.y, top.z);
-    glUniform3f(sky.horizon, horizon.x, horizon.y, horizon.z);
-    glUniform3f(sky.ground, ground.x, ground.y, ground.z);
-    glUniform3f(sky.sunDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
-    const Vector3 sun{std::sqrt(f.lightColorLinear.x), std::sqrt(f.lightColorLinear.y), std::sqrt(f.lightColorLinear.z)};
-    glUniform3f(sky.sunColor, sun.x, sun.y, sun.z);
-    glUniform3f(sky.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
-    glUniform1f(sky.fogHaze, f.env.fog ? 1.f : 0.f);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (copyImage) {
+        glCopyImageSubData(finalColor, GL_RENDERBUFFER, 0, 0, 0, 0, edgeSource, GL_TEXTURE_2D, 0, 0, 0, 0, f.width, f.height, 1);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, edgeFbo);
+        glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, finalFbo);
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    edges.Draw(edgeSource);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_DEPTH_TEST);
 }
 
 Renderer::Renderer(Token) : m_impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
+    Font::SaveCaches(true);
     if (m_impl->window) {
         m_impl->window->MakeCurrent();
         m_impl->Release();
@@ -241,6 +337,7 @@ Renderer* Renderer::Attach(Window& window, std::string& error) {
     window.MakeCurrent();
     auto r = std::make_unique<Renderer>(Token{});
     r->m_impl->window = &window;
+    r->m_impl->quality = RenderQualitySetting::FromPreferences();
     if (!r->m_impl->Init(error) || !r->m_impl->EnsureTarget(window.width(), window.height(), error)) {
         r->m_impl->Release();
         r->m_impl->window = nullptr;
@@ -258,6 +355,9 @@ void Renderer::DetachWindow() {
     m_impl->window = nullptr;
 }
 
+RenderQuality Renderer::quality() const { return m_impl->quality; }
+void Renderer::SetQuality(RenderQuality quality) { m_impl->quality = quality; }
+
 const RenderStats& Renderer::stats() const { return m_impl->stats; }
 uint64_t Renderer::framesRendered() const { return m_impl->frames; }
 Window* Renderer::window() const { return m_impl->window; }
@@ -274,33 +374,21 @@ void Renderer::Render() {
     f.width = r.targetWidth;
     f.height = r.targetHeight;
     f.time = Time::timeAsDouble();
-    f.env = RenderSettings::current();
-    f.fogColor = Rgb(f.env.fogColor);
-    f.fogColorLinear = Squared(f.env.fogColor);
-    f.fog[0] = !f.env.fog ? 0.f : f.env.fogMode == FogMode::Linear ? 1.f : f.env.fogMode == FogMode::Exponential ? 2.f : 3.f;
-    f.fog[1] = f.env.fogStartDistance;
-    f.fog[2] = f.env.fogEndDistance;
-    f.fog[3] = f.env.fogDensity;
-    f.ambientSkyLinear = Squared(f.env.ambientColor);
-    f.ambientGroundLinear = Squared(f.env.ambientGroundColor);
-
+    f.shaderTime = static_cast<float>(std::fmod(f.time, 600.0));
     const Light* light = Light::main();
-    // Without a light: a sun high behind the left shoulder of a camera looking along +Z.
-    f.lightForward = light ? light->transform().forward() : Quaternion::Euler(50.f, 30.f, 0.f) * Vector3::forward();
-    f.lightDirection = -f.lightForward;
-    const Color lc = light ? light->color : Color{1.f, 0.96f, 0.9f, 1.f};
-    const float intensity = light ? Mathf::Max(light->intensity, 0.f) : 1.f;
-    f.lightColorLinear = Squared(lc) * intensity;
-    f.shadowStrength = light ? Mathf::Clamp01(light->shadowStrength) : 0.8f;
+    r.SetUpSurroundings(light);
+    const bool high = r.quality == RenderQuality::High;
+    f.softShadows = high;
     f.shadowMap = r.shadowMap;
-    f.shadowMapSize = k_shadowMapSize;
+    f.shadowMapWidth = k_shadowMapWidth;
+    f.shadowMapHeight = k_shadowMapHeight;
+    f.cascadeCount = 0;
 
     Camera* camera = Camera::main();
     RenderStats& s = r.stats;
     s = RenderStats{};
+    const bool smooth = high && camera;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, r.sceneFbo);
-    glViewport(0, 0, f.width, f.height);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     if (camera) {
@@ -308,42 +396,28 @@ void Renderer::Render() {
         f.shadows = (light ? light->shadows : true) && f.env.shadowDistance > 0.f;
         if (f.shadows) r.SetUpShadows(*camera);
         r.mesh.Prepare(f, r.textures);
+        if (f.shadows) r.DrawShadowMap();
 
-        if (f.shadows) {
-            glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
-            glViewport(0, 0, k_shadowMapSize, k_shadowMapSize);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_DEPTH_CLAMP);  // casters between the light and the map's near plane still cast
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.5f, 3.f);
-            r.mesh.DrawShadows(f);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            glDisable(GL_DEPTH_CLAMP);
-            glBindFramebuffer(GL_FRAMEBUFFER, r.sceneFbo);
-            glViewport(0, 0, f.width, f.height);
-        }
-
+        glBindFramebuffer(GL_FRAMEBUFFER, r.finalFbo);
+        glViewport(0, 0, f.width, f.height);
         const bool skybox = camera->clearFlags == CameraClearFlags::Skybox;
         const Color bg = camera->backgroundColor;
         glClearColor(bg.r, bg.g, bg.b, 1.f);
-        glClear(skybox ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearStencil(0);
+        glClear((skybox ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // front faces wind clockwise in our left-handed world, and on screen
         r.mesh.DrawOpaque(f);
+        if (smooth) r.MarkEdges();
 
         if (skybox) {
             // After the opaque surfaces, so only the uncovered pixels pay for the sky.
-            glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
-            glDisable(GL_CULL_FACE);
-            r.DrawSky();
-            glDepthFunc(GL_LESS);
+            r.sky.Draw(f);
+            s.drawCalls += r.sky.drawCalls();
         }
 
         glEnable(GL_BLEND);
@@ -352,16 +426,25 @@ void Renderer::Render() {
         glEnable(GL_CULL_FACE);
         r.mesh.DrawTransparent(f);
         glDisable(GL_CULL_FACE);
+
+        if (smooth) {
+            r.SmoothEdges();
+            ++s.drawCalls;
+            glEnable(GL_BLEND);
+        }
+        // Soft sprites and text need no smoothing: they come after it, still behind the scene's surfaces.
         r.effects.Draw(f);
         r.ui.DrawWorldCanvases(f, r.textures);
         s.drawCalls += r.ui.drawCalls();
         s.meshes = r.mesh.visibleCount();
         s.shadowCasters = r.mesh.casterCount();
-        s.drawCalls += r.mesh.drawCalls() + (skybox ? 1 : 0) + (r.effects.particleCount() ? 1 : 0) + (r.effects.trailCount() ? 1 : 0);
+        s.drawCalls += r.mesh.drawCalls() + (r.effects.particleCount() ? 1 : 0) + (r.effects.trailCount() ? 1 : 0);
         s.particles = r.effects.particleCount();
         s.trails = r.effects.trailCount();
     } else {
         // Nothing to look through: the horizon colour behind the UI.
+        glBindFramebuffer(GL_FRAMEBUFFER, r.finalFbo);
+        glViewport(0, 0, f.width, f.height);
         const Color h = f.env.skyHorizonColor;
         glClearColor(h.r, h.g, h.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -376,7 +459,7 @@ void Renderer::Render() {
     glDepthMask(GL_TRUE);
 
     if (!r.window->offscreen()) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.finalFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, r.window->width(), r.window->height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -388,6 +471,7 @@ void Renderer::Render() {
     }
     ++r.frames;
     if (r.frames % k_collectInterval == 0) r.textures.Collect();
+    Font::SaveCaches();
 }
 
 bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const {
@@ -397,7 +481,7 @@ bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) co
     height = r.targetHeight;
     const size_t row = static_cast<size_t>(width) * 4;
     rgba.resize(row * static_cast<size_t>(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.finalFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -1,13 +1,16 @@
 #pragma once
 // Draws the scene into the window each frame (the runtime calls Render after the late updates):
-// the shadow map of the sun, every mesh renderer seen by Camera::main(), the sky, transparent
-// surfaces, particles and trails, world-space canvases, then screen-space canvases on top.
+// the sun's shadow cascades, every mesh renderer seen by Camera::main(), the sky, transparent
+// surfaces, then (at high quality) the edge-smoothing post pass, then particles and trails,
+// world-space canvases, and screen-space canvases on top.
 //
-// It draws into a framebuffer of its own (RGBA8, 24-bit depth) that is copied to the window, so a
-// frame looks the same in a window and offscreen, and the last frame can be read back at any time.
+// It draws into a framebuffer of its own (RGBA8, 24-bit depth, 8-bit stencil) that is copied to the
+// window, so a frame looks the same in a window and offscreen, and the last frame can be read back at
+// any time. The stencil marks the pixels on triangle edges, the only ones the post pass rewrites.
 // Attach it once a window is open; without one, components keep their state and nothing is drawn.
 
 #include "engine/core/Runtime.h"
+#include "engine/render/RenderQuality.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +33,9 @@ struct RenderStats {
 
 class Renderer final : public Subsystem {
 public:
-    static constexpr int k_shadowMapSize = 768;
+    // Texels across the near shadow cascade and the far one; the map holds both side by side.
+    static constexpr int k_nearCascadeSize = 1024;
+    static constexpr int k_farCascadeSize = 512;
 
     // Sets up the GPU side on the window's context and gives the renderer to the current runtime,
     // which owns it from then on. Null, with the reason, when the GPU side cannot be set up.
@@ -43,6 +48,10 @@ public:
     // The last frame drawn: RGBA, rows from the top, alpha 255. False before the first frame.
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
+
+    // Starts at the player's preference (RenderQualitySetting); takes effect from the next frame.
+    RenderQuality quality() const;
+    void SetQuality(RenderQuality quality);
 
     const RenderStats& stats() const;
     uint64_t framesRendered() const;

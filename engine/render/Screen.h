@@ -14,6 +14,10 @@ public:
     static float aspect() { return static_cast<float>(width()) / static_cast<float>(height()); }
     // Sizes below one pixel read as one.
     static void SetSize(int width, int height);
+
+    // Full screen or windowed, as the game asks for it; the window follows at the next frame.
+    static bool fullScreen();
+    static void SetFullScreen(bool on);
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
@@ -65,10 +67,21 @@ void UiPass::Release() {
 }
 
 GLuint UiPass::FontTexture(const Font& font) {
-    for (int i = 0; i < 2; ++i)
-        if (m_fontFor[i] == &font) return m_fontTextures[i];
+    for (int i = 0; i < 2; ++i) {
+        if (m_fontFor[i] != &font) continue;
+        // Glyphs baked since the last upload.
+        if (m_fontVersions[i] != font.atlasVersion()) {
+            m_fontVersions[i] = font.atlasVersion();
+            glBindTexture(GL_TEXTURE_2D, m_fontTextures[i]);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, font.atlasWidth(), font.atlasHeight(), GL_RED, GL_UNSIGNED_BYTE,
+                            font.atlas().data());
+        }
+        return m_fontTextures[i];
+    }
     const int slot = m_fontFor[0] ? 1 : 0;
     m_fontFor[slot] = &font;
+    m_fontVersions[slot] = font.atlasVersion();
     GLuint& t = m_fontTextures[slot];
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -100,9 +113,11 @@ void UiPass::Quad(float x0, float y0, float x1, float y1, float u0, float v0, fl
     ++m_quads;
 }
 
-void UiPass::AddImage(const Image& image, const Rect& r, TextureCache& textures) {
+void UiPass::AddImage(const Image& image, const Rect& r, TextureCache& textures, float groupAlpha) {
     Color color = image.color;
-    if (const Button* button = image.GetComponent<Button>(); button && button->isActiveAndEnabled()) color *= button->tint();
+    color.a *= groupAlpha;
+    const Button* button = image.GetComponent<Button>();
+    if (button && button->isActiveAndEnabled()) color *= button->tint();
     const float fill = Mathf::Clamp01(image.fillAmount);
     if (color.a <= 0.f || fill <= 0.f || r.width == 0.f || r.height == 0.f) return;
     uint8_t c[4];
@@ -119,12 +134,35 @@ void UiPass::AddImage(const Image& image, const Rect& r, TextureCache& textures)
         u0 = 1.f - fill;
     }
     Quad(x0, r.y, x1, r.y + r.height, u0, 0.f, u1, 1.f, c, 0.f, 0.f, sprite, 0);
+    // The keyboard and gamepad selection: a frame around the selected button.
+    const EventSystem* events = EventSystem::current();
+    if (button && events && events->selected() == button && button->IsNavigable()) {
+        const float w = Mathf::Max(3.f, Mathf::Min(r.width, r.height) * 0.06f);
+        uint8_t f[4];
+        ToBytes(Color{1.f, 0.86f, 0.25f, groupAlpha}, f);
+        Quad(r.x - w, r.y - w, r.x + r.width + w, r.y, 0.f, 0.f, 1.f, 1.f, f, 0.f, 0.f, m_white, 0);
+        Quad(r.x - w, r.y + r.height, r.x + r.width + w, r.y + r.height + w, 0.f, 0.f, 1.f, 1.f, f, 0.f, 0.f, m_white, 0);
+        Quad(r.x - w, r.y, r.x, r.y + r.height, 0.f, 0.f, 1.f, 1.f, f, 0.f, 0.f, m_white, 0);
+        Quad(r.x + r.width, r.y, r.x + r.width + w, r.y + r.height, 0.f, 0.f, 1.f, 1.f, f, 0.f, 0.f, m_white, 0);
+    }
 }
 
-void UiPass::AddText(const Text& text, const Rect& r) {
-    if (text.text.empty() || text.color.a <= 0.f || text.fontSize <= 0.f) return;
+void UiPass::AddText(const Text& source, const Rect& r, float groupAlpha) {
+    if (source.text.empty() || source.color.a * groupAlpha <= 0.f || source.fontSize <= 0.f) return;
+    struct Faded {
+        const std::string& text;
+        float fontSize, lineSpacing;
+        TextAnchor alignment;
+        bool wrap;
+        FontStyle fontStyle;
+        float outlineWidth;
+        Color outlineColor, color;
+    } text{source.text, source.fontSize, source.lineSpacing, source.alignment, source.wrap, source.fontStyle,
+           source.outlineWidth, source.outlineColor,
+           Color{source.color.r, source.color.g, source.color.b, source.color.a * groupAlpha}};
     const Font* font = Font::Get(text.fontStyle);
     if (!font) return;
+    font->Bake(text.text);
     const GLuint atlas = FontTexture(*font);
     const float size = text.fontSize;
     // The field's edge sits at 128/255; an outline moves the threshold outwards by its width.
@@ -152,11 +190,17 @@ void UiPass::Build(const Canvas& canvas, TextureCache& textures) {
     m_batches.clear();
     m_white = textures.white();
     ui::VisitCanvas(canvas, [&](SceneObject& o, const Rect& r) {
+        float alpha = -1.f;  // looked up once per object that draws
         for (auto& c : o.components()) {
             Component* comp = c.get();
             if (!comp->isActiveAndEnabled()) continue;
-            if (auto* image = dynamic_cast<Image*>(comp)) AddImage(*image, r, textures);
-            else if (auto* text = dynamic_cast<Text*>(comp)) AddText(*text, r);
+            auto* image = dynamic_cast<Image*>(comp);
+            auto* text = image ? nullptr : dynamic_cast<Text*>(comp);
+            if (!image && !text) continue;
+            if (alpha < 0.f) alpha = CanvasGroup::GroupAlpha(o);
+            if (alpha <= 0.f) break;
+            if (image) AddImage(*image, r, textures, alpha);
+            else AddText(*text, r, alpha);
         }
     });
 }

@@ -43,8 +43,8 @@ private:
         GLsizei count = 0;
     };
     void Build(const Canvas& canvas, TextureCache& textures);
-    void AddImage(const Image& image, const Rect& r, TextureCache& textures);
-    void AddText(const Text& text, const Rect& r);
+    void AddImage(const Image& image, const Rect& r, TextureCache& textures, float groupAlpha);
+    void AddText(const Text& text, const Rect& r, float groupAlpha);
     void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const uint8_t* color,
               float mode, float threshold, GLuint sprite, GLuint font);
     void Flush(const Matrix4x4& transform);
@@ -55,6 +55,7 @@ private:
     GLint m_transform = -1, m_sprite = -1, m_font = -1;
     GLuint m_fontTextures[2] = {0, 0};
     const Font* m_fontFor[2] = {nullptr, nullptr};
+    uint32_t m_fontVersions[2] = {0, 0};  // atlas versions last uploaded
     GLuint m_white = 0;
     std::vector<Vertex> m_vertices;
     std::vector<Batch> m_batches;

@@ -99,6 +99,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     w->m_glRenderer = glRenderer ? glRenderer : "?";
+    w->m_fullscreen = options.fullscreen;
     w->RefreshSize();
     g_open = true;
     Log::Info("Window " + std::to_string(w->m_width) + "x" + std::to_string(w->m_height) + " on " + driver + ", " +
@@ -113,6 +114,17 @@ Window::~Window() {
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     g_open = false;
+}
+
+bool Window::SetFullscreen(bool on) {
+    if (!m_window || m_offscreen) return false;
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("Cannot switch to ") + (on ? "full screen" : "a window") + ": " + SDL_GetError());
+        return false;
+    }
+    m_fullscreen = on;
+    RefreshSize();
+    return true;
 }
 
 void Window::RefreshSize() {

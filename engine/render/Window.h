@@ -47,6 +47,9 @@ public:
     // Whether presenting waits for the display; when not, the main loop paces frames itself.
     bool vsyncActive() const { return m_vsync; }
     bool hasFocus() const { return m_focused; }
+    bool fullscreen() const { return m_fullscreen; }
+    // The desktop's resolution, or back to a window; false (logged) when SDL refuses.
+    bool SetFullscreen(bool on);
     bool quitRequested() const { return m_quit; }
     const std::string& rendererName() const { return m_glRenderer; }
 
@@ -84,6 +87,7 @@ private:
     bool m_offscreen = false;
     bool m_vsync = false;
     bool m_focused = true;
+    bool m_fullscreen = false;
     bool m_quit = false;
     std::string m_glRenderer;
     struct Listener {

@@ -1,8 +1,13 @@
 #pragma once
 // A clickable Image: a press and release over it (see UiInput) raises onClick while interactable.
 // It tints the Image on its object: pressedColor while held, disabledColor when not interactable.
+// Keyboard and gamepad players reach it through the EventSystem: "navigation" Automatic picks the
+// nearest button in the direction pressed, Explicit follows selectOnUp/Down/Left/Right, None keeps the
+// button to pointers alone. A "cancel" button is what the Cancel action (Escape, the east button)
+// presses on its screen.
 //
-//   {"type": "Button", "interactable": true, "onClick": [{"target": "#menu", "operation": "Open"}]}
+//   {"type": "Button", "interactable": true, "onClick": [{"target": "#menu", "operation": "Open"}],
+//    "navigation": "Automatic", "cancel": false}
 
 #include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
@@ -13,6 +18,13 @@ namespace engine {
 
 class Image;
 
+enum class Navigation { Automatic, Explicit, None };
+
+template <>
+struct EnumTraits<Navigation> {
+    static const std::vector<std::pair<const char*, Navigation>>& entries();
+};
+
 class Button : public Component {
 public:
     bool interactable = true;
@@ -20,6 +32,9 @@ public:
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     Event<> onClick;
+    Navigation navigation = Navigation::Automatic;
+    Ref<Button> selectOnUp, selectOnDown, selectOnLeft, selectOnRight;  // Explicit navigation
+    bool cancel = false;
 
     static void Describe(Schema<Button>& s);
 
@@ -28,6 +43,10 @@ public:
     bool pressed() const { return m_pressed; }
     // The colour the renderer multiplies the Image's colour by.
     Color tint() const;
+    // Interactable, enabled, on an active object and not behind a group that turns interaction off.
+    bool IsInteractable() const;
+    // Can hold the keyboard and gamepad selection.
+    bool IsNavigable() const { return navigation != Navigation::None && IsInteractable(); }
 
 private:
     friend class UiInput;

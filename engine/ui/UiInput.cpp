@@ -6,8 +6,13 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/OnScreenControl.h"
 #include "engine/ui/UiLayout.h"
+
+#include <array>
 
 #include <SDL.h>
 
@@ -15,12 +20,26 @@ namespace engine {
 
 namespace {
 Ref<Button> g_pressed;
+std::function<void(Vector2)> g_clickListener;
+
+// Pointers holding an on-screen control: the mouse and up to ten fingers.
+struct Held {
+    long long pointer = 0;
+    Ref<OnScreenControl> control;
+};
+std::array<Held, 11> g_held;
+
+Held* HeldBy(long long pointer) {
+    for (Held& h : g_held)
+        if (h.control && h.pointer == pointer) return &h;
+    return nullptr;
+}
 
 // The last raycast target drawn under the point: the topmost one.
 Graphic* HitInCanvas(const Canvas& canvas, Vector2 point) {
     Graphic* hit = nullptr;
     ui::VisitCanvas(canvas, [&](SceneObject& o, const Rect& r) {
-        if (!r.Contains(point)) return;
+        if (!r.Contains(point) || !CanvasGroup::ReceivesPointer(o)) return;
         for (auto& c : o.components())
             if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->isActiveAndEnabled()) {
                 hit = g;
@@ -78,33 +97,77 @@ Button* UiInput::ButtonAt(Vector2 p) {
     return nullptr;
 }
 
-bool UiInput::PointerDown(Vector2 p) {
-    Cancel();
+bool UiInput::PointerDown(Vector2 p, long long pointer) {
+    if (Held* h = HeldBy(pointer)) {
+        h->control->PointerUp();
+        h->control.Reset();
+    }
     Graphic* g = Raycast(p);
-    if (!g) return false;
+    for (SceneObject* o = g ? &g->sceneObject() : nullptr; o; o = o->parentObject())
+        if (OnScreenControl* c = o->GetComponent<OnScreenControl>(); c && c->isActiveAndEnabled()) {
+            for (Held& h : g_held)
+                if (!h.control) {
+                    h.pointer = pointer;
+                    h.control.Reset(c);
+                    c->PointerDown(p);
+                    break;
+                }
+            return true;
+        }
+    Cancel();
+    EventSystem* events = EventSystem::current();
+    if (!g) {
+        // A press on empty space lets go of the selection (UIFocusKeeper brings it back).
+        if (events) events->SetSelected(nullptr);
+        return false;
+    }
     for (SceneObject* o = &g->sceneObject(); o; o = o->parentObject())
         if (Button* b = o->GetComponent<Button>(); b && b->isActiveAndEnabled()) {
-            if (b->interactable) {
+            if (b->IsInteractable()) {
                 b->m_pressed = true;
                 g_pressed.Reset(b);
+                if (events && b->IsNavigable()) events->SetSelected(b);
             }
             break;
         }
     return true;
 }
 
-void UiInput::PointerUp(Vector2 p) {
+void UiInput::PointerMove(Vector2 p, long long pointer) {
+    if (Held* h = HeldBy(pointer)) h->control->PointerMove(p);
+}
+
+void UiInput::PointerUp(Vector2 p, long long pointer) {
+    if (Held* h = HeldBy(pointer)) {
+        h->control->PointerUp();
+        h->control.Reset();
+        return;
+    }
     Button* b = g_pressed.get();
     g_pressed.Reset();
     if (!b) return;
     b->m_pressed = false;
-    if (ButtonAt(p) == b) b->Click();
+    if (ButtonAt(p) != b) return;
+    if (g_clickListener) g_clickListener(p);
+    b->Click();
 }
+
+void UiInput::SetClickListener(std::function<void(Vector2)> listener) { g_clickListener = std::move(listener); }
 
 void UiInput::Cancel() {
     if (Button* b = g_pressed.get()) b->m_pressed = false;
     g_pressed.Reset();
 }
+
+namespace {
+void ReleaseControls() {
+    for (Held& h : g_held)
+        if (OnScreenControl* c = h.control.get()) {
+            c->PointerUp();
+            h.control.Reset();
+        }
+}
+}  // namespace
 
 Button* UiInput::pressedButton() { return g_pressed.get(); }
 
@@ -121,16 +184,31 @@ bool UiInput::HandleEvent(const SDL_Event& e, int windowWidth, int windowHeight)
             PointerUp(p);
             return over;
         }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !HeldBy(-1)) return false;
+            PointerMove({static_cast<float>(e.motion.x) * sx, static_cast<float>(windowHeight - e.motion.y) * sy});
+            return true;
+        }
+        case SDL_FINGERMOTION: {
+            const long long id = static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);
+            if (!HeldBy(id)) return false;
+            PointerMove({e.tfinger.x * static_cast<float>(Screen::width()), (1.f - e.tfinger.y) * static_cast<float>(Screen::height())}, id);
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
             const Vector2 p{e.tfinger.x * static_cast<float>(Screen::width()), (1.f - e.tfinger.y) * static_cast<float>(Screen::height())};
-            if (e.type == SDL_FINGERDOWN) return PointerDown(p);
+            const long long id = static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);
+            if (e.type == SDL_FINGERDOWN) return PointerDown(p, id);
             const bool over = IsPointerOverUi(p);
-            PointerUp(p);
+            PointerUp(p, id);
             return over;
         }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Cancel();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                Cancel();
+                ReleaseControls();
+            }
             return false;
         default:
             return false;

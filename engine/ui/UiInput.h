@@ -10,6 +10,8 @@
 
 #include "engine/math/Vector2.h"
 
+#include <functional>
+
 union SDL_Event;
 
 namespace engine {
@@ -25,13 +27,19 @@ public:
     static Button* ButtonAt(Vector2 screenPosition);
     static bool IsPointerOverUi(Vector2 screenPosition) { return Raycast(screenPosition) != nullptr; }
 
-    // True when the press landed on a raycast target (other input should then ignore it).
-    static bool PointerDown(Vector2 screenPosition);
-    static void PointerUp(Vector2 screenPosition);
+    // True when the press landed on a raycast target (other input should then ignore it). A press on
+    // an on-screen control holds that control for the pointer (`pointer`: -1 the mouse, else a finger)
+    // until the pointer lifts.
+    static bool PointerDown(Vector2 screenPosition, long long pointer = -1);
+    static void PointerMove(Vector2 screenPosition, long long pointer = -1);
+    static void PointerUp(Vector2 screenPosition, long long pointer = -1);
     static void Click(Vector2 screenPosition) {
         PointerDown(screenPosition);
         PointerUp(screenPosition);
     }
+    // Called with the screen point of every completed click (the recorder writes them into replays).
+    static void SetClickListener(std::function<void(Vector2)> listener);
+
     // Lets go of a press without clicking (focus loss).
     static void Cancel();
     static Button* pressedButton();

@@ -1,12 +1,14 @@
 #pragma once
 // Walks a canvas's tree in drawing order (parents before children, children in sibling order),
 // giving each active object its rectangle in canvas units with every scale above it applied. The
-// renderer draws in this order; hit testing takes the last hit in it as the topmost.
+// renderer draws in this order; hit testing takes the last hit in it as the topmost. Inside a scroll
+// view, elements wholly outside its viewport (and everything below them) are skipped.
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace engine::ui {
 
@@ -23,8 +25,13 @@ struct UiXform {
 };
 
 namespace detail {
+inline bool Overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 template <class F>
-void Visit(SceneObject& o, const Rect& parentRect, const UiXform& parentXform, bool isRoot, const Rect& rootRect, F& f) {
+void Visit(SceneObject& o, const Rect& parentRect, const UiXform& parentXform, bool isRoot, const Rect& rootRect,
+           const Rect* clip, F& f) {
     if (!o.activeInHierarchy()) return;
     const RectTransform* rt = o.GetComponent<RectTransform>();
     const Rect local = isRoot ? rootRect : (rt ? rt->Layout(parentRect) : parentRect);
@@ -39,15 +46,28 @@ void Visit(SceneObject& o, const Rect& parentRect, const UiXform& parentXform, b
             x = UiXform{Vector2::Scale(own.scale, parentXform.scale), parentXform.Apply(own.offset)};
         }
     }
-    f(o, x.Apply(local));
-    for (Transform* child : o.transform().children()) Visit(child->sceneObject(), local, x, false, rootRect, f);
+    const Rect drawn = x.Apply(local);
+    if (clip && !Overlaps(drawn, *clip)) return;
+    f(o, drawn);
+    Rect own;
+    if (const ScrollRect* view = o.GetComponent<ScrollRect>(); view && view->isActiveAndEnabled()) {
+        own = drawn;
+        if (clip) {
+            const float x0 = own.x > clip->x ? own.x : clip->x, y0 = own.y > clip->y ? own.y : clip->y;
+            const float x1 = own.max().x < clip->max().x ? own.max().x : clip->max().x;
+            const float y1 = own.max().y < clip->max().y ? own.max().y : clip->max().y;
+            own = {x0, y0, x1 > x0 ? x1 - x0 : 0.f, y1 > y0 ? y1 - y0 : 0.f};
+        }
+        clip = &own;
+    }
+    for (Transform* child : o.transform().children()) Visit(child->sceneObject(), local, x, false, rootRect, clip, f);
 }
 }  // namespace detail
 
 // f(SceneObject&, const Rect& drawnRect) for the canvas object and every active object below it.
 template <class F>
 void VisitCanvas(const Canvas& canvas, F&& f) {
-    detail::Visit(canvas.sceneObject(), Rect{}, UiXform{}, true, canvas.rect(), f);
+    detail::Visit(canvas.sceneObject(), Rect{}, UiXform{}, true, canvas.rect(), nullptr, f);
 }
 
 }  // namespace engine::ui

@@ -1,9 +1,12 @@
 #include "game/ads/AdsFlowHooks.h"
 
-#include "game/flow/LevelOutcomeStubs.h"
+#include "game/flow/LevelFinisher.h"
 
 namespace AdsFlowHooks {
 
-void SkipLevel() { KESTRELBAY::StrideKit::LevelOutcomes::SkipLevel(); }
+// The skip-level reward runs the level finisher's skip, when a level is being played.
+void SkipLevel() {
+    if (auto* finisher = KESTRELBAY::StrideKit::LevelFinisher::instance()) finisher->SkipLevel();
+}
 
 }  // namespace AdsFlowHooks

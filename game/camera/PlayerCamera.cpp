@@ -1,6 +1,7 @@
 #include "game/camera/PlayerCamera.h"
 
 #include "engine/assets/Schema.h"
+#include "game/camera/AspectFraming.h"
 
 #include "game/player/PlayerInputManager.h"
 
@@ -12,6 +13,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 
 #include <string>
 
@@ -78,7 +80,12 @@ void PlayerCamera::InitializeComponents() {
     engine::Camera* main = engine::Camera::main();
     m_brain.Reset(main ? main->GetComponent<engine::CameraBrain>() : nullptr);
     framingTransposer.Reset(m_camera ? m_camera->framingTransposer() : nullptr);
-    if (framingTransposer) framingTransposer->cameraDistance = maxDistance;
+    if (main && main != m_lens.get()) {
+        m_lens.Reset(main);
+        m_authoredFieldOfView = main->fieldOfView;
+    }
+    FrameForScreen();
+    if (framingTransposer) framingTransposer->cameraDistance = maxDistance * m_distanceScale;
 
     if ((!m_camera || !m_brain || !framingTransposer) && !m_warnedUnbindable) {
         m_warnedUnbindable = true;
@@ -134,7 +141,18 @@ void PlayerCamera::Reset() {
     tempHeightoffset = heightOffset;
 }
 
+void PlayerCamera::FrameForScreen() {
+    if (!m_lens) {
+        m_distanceScale = 1.f;
+        return;
+    }
+    const AspectFraming framing = AspectFraming::For(engine::Screen::aspect(), m_authoredFieldOfView);
+    m_lens->fieldOfView = framing.fieldOfView;
+    m_distanceScale = framing.distanceScale;
+}
+
 void PlayerCamera::LateUpdate() {
+    FrameForScreen();
     HandleOrbit();
     HandleVelocityOrbit();
     HandleOffset();
@@ -189,15 +207,18 @@ void PlayerCamera::MoveTarget() {
     m_target->SetRotation(engine::Quaternion::Euler(m_cameraTargetPitch, yaw, 0));
     if (framingTransposer) {
         float& d = framingTransposer->cameraDistance;
-        d = d + (maxDistance - d) * engine::Mathf::Clamp01(0.3f * engine::Time::deltaTime());
+        const float goal = maxDistance * m_distanceScale;
+        d = d + (goal - d) * engine::Mathf::Clamp01(0.3f * engine::Time::deltaTime());
     }
 }
 
 void PlayerCamera::HandleCollision() {
     if (!canDetectCollisions || !player) return;
     engine::RaycastHit hit;
+    // The cast starts inside the player's capsule, which it would never report.
     const bool found = engine::Physics::SphereCast(player->unsizedPosition(), collisionRadius, -transform().forward(), hit,
-                                                   maxDistance, collisionLayer, engine::QueryTriggerInteraction::Ignore);
+                                                   maxDistance, collisionLayer, engine::QueryTriggerInteraction::Ignore,
+                                                   player->controller());
     m_cameraDistance = found ? hit.distance : maxDistance;
 }
 

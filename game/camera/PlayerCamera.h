@@ -9,6 +9,10 @@
 //
 // Binding is late: the camera subscribes to Player::playerReference before the first frame (its class
 // starts before the player's) and builds its follower when the player announces itself.
+//
+// On screens narrower than 16:9 (a phone held upright) the main camera's field of view widens and the
+// rig stands further back (AspectFraming), so the course ahead stays in view; the authored distances
+// and camera zones scale with it.
 
 #include "game/camera/CameraSetting.h"
 #include "game/camera/OnAreaDetection.h"
@@ -90,6 +94,8 @@ public:
     engine::Transform* target() const { return m_target.get(); }
     engine::VirtualCamera* virtualCamera() const { return m_camera.get(); }
     engine::CameraBrain* brain() const { return m_brain.get(); }
+    // Times the authored distance the rig stands back for the screen's shape (1 at 16:9 and wider).
+    float distanceScale() const { return m_distanceScale; }
 
 protected:
     virtual void InitializeComponents();
@@ -109,7 +115,13 @@ protected:
     void PlayerReference(engine::Transform& _playerReference);
 
 private:
+    // Fits the main camera's lens and the distance scale to the screen's current shape.
+    void FrameForScreen();
+
     bool m_warnedUnbindable = false;
+    float m_authoredFieldOfView = 0.f;  // the main camera's, before any widening
+    engine::Ref<engine::Camera> m_lens;
+    float m_distanceScale = 1.f;
 };
 
 }  // namespace KESTRELBAY::StrideKit

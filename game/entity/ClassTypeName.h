@@ -21,7 +21,7 @@
 namespace KESTRELBAY::StrideKit {
 
 struct ClassTypeName {
-    explicit ClassTypeName(StateType type) : type(type) {}
+    explicit ClassTypeName(StateType t) : type(t) {}
     StateType type;
 };
 

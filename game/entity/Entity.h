@@ -29,6 +29,20 @@ namespace KESTRELBAY::StrideKit {
 template <class T = void>
 class Entity;
 
+// The latest ground hit of an entity. Kept across frames, so its collider is a checked reference: a ground
+// destroyed under the entity (a falling platform, a removed object) reads as none, never as freed memory.
+struct GroundHit {
+    engine::Vector3 point;
+    engine::Vector3 normal;
+    float distance = 0;
+    engine::Ref<engine::Collider> collider;
+
+    GroundHit() = default;
+    GroundHit(const engine::RaycastHit& hit)
+        : point(hit.point), normal(hit.normal), distance(hit.distance), collider(hit.collider) {}
+    engine::Transform* transform() const { return collider ? &collider->transform() : nullptr; }
+};
+
 template <>
 class Entity<void> : public engine::Component {
 public:
@@ -43,7 +57,7 @@ public:
     float turningDragMultiplier = 1;
     float decelerationMultiplier = 1;
     // The latest ground hit (footstep sounds read its collider).
-    engine::RaycastHit groundHit;
+    GroundHit groundHit;
 
     template <class S>
     static void Describe(engine::Schema<S>& s) {
@@ -94,13 +108,15 @@ public:
         return CapsuleCast(direction, distance, hit, layer, triggers);
     }
     // The centre offset enters twice (position already holds it): the game's probes are tuned to that.
+    // The casts start inside the entity's own capsule, which a cast never reports: it is left out of
+    // them, which spares testing it.
     virtual bool CapsuleCast(engine::Vector3 direction, float distance, engine::RaycastHit& hit,
                              uint32_t layer = engine::Layers::DefaultRaycastLayers,
                              engine::QueryTriggerInteraction triggers = engine::QueryTriggerInteraction::Ignore) {
         const engine::Vector3 origin = position() - direction * radius() + center();
         const engine::Vector3 offset = transform().up() * (height() * 0.5f - radius());
         return engine::Physics::CapsuleCast(origin + offset, origin - offset, radius(), direction, hit,
-                                            distance + radius(), layer, triggers);
+                                            distance + radius(), layer, triggers, m_controller.get());
     }
     virtual bool SphereCast(engine::Vector3 direction, float distance,
                             uint32_t layer = engine::Layers::DefaultRaycastLayers,
@@ -112,10 +128,11 @@ public:
                             uint32_t layer = engine::Layers::DefaultRaycastLayers,
                             engine::QueryTriggerInteraction triggers = engine::QueryTriggerInteraction::Ignore) {
         return engine::Physics::SphereCast(position(), radius(), direction, hit, engine::Mathf::Abs(distance - radius()),
-                                           layer, triggers);
+                                           layer, triggers, m_controller.get());
     }
     // Every collider the capsule (grown by its skin, the offset and the contact offset) touches, its own
-    // included; up to result.size() of them.
+    // included; up to result.size() of them. The own capsule keeps its place in the results: it takes one
+    // of the buffer's places, which decides which colliders a crowded frame leaves out.
     virtual int OverlapEntity(std::span<engine::Collider*> result, float skinOffset = 0) {
         const float c = m_controller->skinWidth + skinOffset + engine::Physics::defaultContactOffset;
         const float r = radius() + c;

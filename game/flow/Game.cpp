@@ -50,7 +50,8 @@ void Game::SetRetries(int value) {
 
 void Game::LoadState(int index, const GameData& data) {
     m_dataIndex = index;
-    m_retries = data.retries;
+    m_slotLoaded = true;
+    m_retries = data.retries < 0 ? 0 : data.retries;
     if (auto parsed = DateTime::Parse(data.createdAt)) {
         m_createdAt = *parsed;
         m_createdAtText.reset();
@@ -93,7 +94,14 @@ int Game::GetCurrentLevelIndex() const {
 }
 
 void Game::RequestSaving() {
-    if (GameSaver* saver = GameSaver::instance()) {
+    if (!m_slotLoaded) {
+        engine::Log::Warning("Progress not saved: no save slot was loaded for " + ModeText(CurrentMode));
+    } else if (m_dataIndex != static_cast<int>(CurrentMode)) {
+        engine::Log::Error("Progress not saved: the loaded slot " + std::to_string(m_dataIndex) + " is not the slot of " +
+                           ModeText(CurrentMode));
+    } else if (GameSaver* saver = GameSaver::instance()) {
+        // An unlock that could not be written is tried again with every save until it is.
+        if (m_pendingUnlock) RequestUnlockMode(*m_pendingUnlock);
         saver->Save(ToData(), m_dataIndex);
     } else {
         engine::Log::Error("cannot save progress: no GameSaver in the loaded scenes");
@@ -108,6 +116,8 @@ void Game::RequestUnlockMode(int modeIndex) {
         return;
     }
     saver->Save(ToData(modeIndex), modeIndex);
+    if (saver->lastSaveError().empty()) m_pendingUnlock.reset();
+    else m_pendingUnlock = modeIndex;
 }
 
 void Game::UnlockLevelBySceneName(std::string sceneName) {
@@ -179,6 +189,11 @@ void Game::LockCursor(bool) {}
 // Defined here rather than with the record: it is made from Game's lists, and the record itself
 // stays free of the engine (the fuzz targets build it alone).
 GameData GameData::Create(const std::string& modeName) {
+    Game* game = Game::instance();
+    return Create(modeName, game ? game->ModeStatus : false);
+}
+
+GameData GameData::Create(const std::string& modeName, bool locked) {
     engine::Log::Info("create mode name:::::" + modeName);
     GameData data;
     data.createdAt = DateTime::UtcNow().ToText();
@@ -186,7 +201,7 @@ GameData GameData::Create(const std::string& modeName) {
     data.ModeName = modeName;
     if (Game* game = Game::instance()) {
         data.retries = game->initialRetries;
-        data.isThisModeLocked = game->ModeStatus;
+        data.isThisModeLocked = locked;
         data.collectedCoins = game->TotalCollectedCoins;
         // The named mode's own list: a slot made while another mode is current gets its own levels.
         const auto mode = ModeFromText(modeName);

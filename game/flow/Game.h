@@ -42,7 +42,7 @@ public:
     void SetRetries(int value);
 
     // Applies slot `index` to the current mode's list (the caller sets CurrentMode first). Entries
-    // beyond the shorter of the two lists are left alone.
+    // beyond the shorter of the two lists are left alone; a stored negative retry count reads as 0.
     virtual void LoadState(int index, const GameData& data);
     virtual std::vector<LevelData> LevelsData() const;
     virtual std::vector<LevelData> LevelsDataMode(int mode) const;
@@ -50,6 +50,8 @@ public:
     virtual GameLevel* GetCurrentLevel();
     // The LevelNumber of the level at position CurrentLevelNumber (-1 when there is none).
     virtual int GetCurrentLevelIndex() const;
+    // Writes the loaded slot; refused (and logged) when no slot was loaded or the loaded slot is not
+    // the current mode's, so no route writes a slot it did not load.
     virtual void RequestSaving();
     virtual void RequestUnlockMode(int modeIndex);
     virtual void UnlockLevelBySceneName(std::string sceneName);
@@ -65,6 +67,10 @@ public:
     static void LockCursor(bool value);
 
     int dataIndex() const { return m_dataIndex; }
+    // A slot was loaded (LoadState) since start-up: RequestSaving writes only a slot it loaded.
+    bool hasLoadedSlot() const { return m_slotLoaded; }
+    // Saving stays off until the next LoadState.
+    void ForgetLoadedSlot() { m_slotLoaded = false; }
     const DateTime& createdAt() const { return m_createdAt; }
     const DateTime& updatedAt() const { return m_updatedAt; }
 
@@ -73,12 +79,15 @@ protected:
 
     int m_retries = 0;
     int m_dataIndex = 0;
+    bool m_slotLoaded = false;
     DateTime m_createdAt;
     DateTime m_updatedAt;
 
 private:
     // The loaded slot's createdAt when it was not date-time text: written back as it was.
     std::optional<std::string> m_createdAtText;
+    // A mode whose unlock could not be saved: retried with the next save.
+    std::optional<int> m_pendingUnlock;
 
     std::string CreatedAtText() const;
 };

@@ -27,6 +27,9 @@ public:
     // A fresh slot for the named mode, from Game's initial retries, mode status and coin total, with one
     // entry per level of that mode's list (only the lock state taken over).
     static GameData Create(const std::string& modeName);
+    // The same with the lock state given: a card creates its slot with its own lock state, whatever
+    // slot was loaded last.
+    static GameData Create(const std::string& modeName, bool locked);
 
     // Sums over `levels`, kept within the 32-bit range.
     virtual int TotalStars() const;

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 void GameSaver::Describe(engine::Schema<GameSaver>& s) {
     s.Field("mode", &GameSaver::mode);
-    s.Field("fileName", &GameSaver::fileName);
-    s.Field("binaryFileExtension", &GameSaver::binaryFileExtension);
+    s.Field("fileName", &GameSaver::fileName, &GameSaver::CheckFileName);
+    s.Field("binaryFileExtension", &GameSaver::binaryFileExtension, &GameSaver::CheckExtension);
     s.Operation("Delete", &GameSaver::Delete);
 }
 
@@ -33,16 +33,34 @@ bool ValidIndex(int index, const char* what) {
     return false;
 }
 
-void SavePreferences(int index) {
+bool SavePreferences(int index) {
     // Written at once: a slot kept only in memory would be lost with a crash.
-    if (!engine::Preferences::Save())
-        engine::Log::Error("save slot " + std::to_string(index) + " is set but the preference store could not be written");
+    if (engine::Preferences::Save()) return true;
+    engine::Log::Error("save slot " + std::to_string(index) + " is set but the preference store could not be written");
+    return false;
 }
 
 }  // namespace
 
+bool GameSaver::CheckFileName(const std::string& name, std::string& why) {
+    return engine::IsPlainFileName(name, k_maxFileNameBytes, &why);
+}
+
+bool GameSaver::CheckExtension(const std::string& extension, std::string& why) {
+    // May be empty ("save_0."), but stays part of one file name.
+    return extension.empty() || engine::IsPlainFileName(extension, k_maxExtensionBytes, &why);
+}
+
+void GameSaver::SaveDone(int index, std::string error) {
+    if (!error.empty()) engine::Log::Error("cannot write save slot " + std::to_string(index) + ": " + error);
+    s_lastSaveError = std::move(error);
+}
+
 void GameSaver::Save(const GameData& data, int index) {
-    if (!ValidIndex(index, "write")) return;
+    if (index < 0 || index >= TotalSlots) {
+        SaveDone(index, "slots are 0 to " + std::to_string(TotalSlots - 1));
+        return;
+    }
     switch (mode) {
         case Mode::JSON: SaveJSON(data, index); break;
         case Mode::PlayerPrefs: SavePlayerPrefs(data, index); break;
@@ -72,8 +90,20 @@ std::array<std::optional<GameData>, GameSaver::TotalSlots> GameSaver::LoadList()
 }
 
 fs::path GameSaver::GetFilePath(int index) const {
+    std::string why;
+    if (!CheckFileName(fileName, why) || (mode != Mode::JSON && !CheckExtension(binaryFileExtension, why))) return {};
     const std::string extension = mode == Mode::JSON ? "json" : binaryFileExtension;
     return engine::Application::persistentDataPath() / (fileName + "_" + std::to_string(index) + "." + extension);
+}
+
+void GameSaver::Start() { RemoveUnfinishedWrites(); }
+
+void GameSaver::RemoveUnfinishedWrites() const {
+    if (mode != Mode::PlayerPrefs) {
+        for (int i = 0; i < TotalSlots; ++i) engine::RemoveStaleTemporaries(GetFilePath(i));
+    } else if (const fs::path store = engine::Preferences::File(); !store.empty()) {
+        engine::RemoveStaleTemporaries(store);  // the slots live in the preference store's file
+    }
 }
 
 GameSaver::Slot GameSaver::Inspect(int index) const {
@@ -84,28 +114,27 @@ GameSaver::Slot GameSaver::Inspect(int index) const {
 GameSaver::Slot GameSaver::InspectFile(int index) const {
     Slot slot;
     const fs::path path = GetFilePath(index);
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) return slot;
-    slot.state = Slot::State::Damaged;
-    if (status.type() != fs::file_type::regular) {
-        slot.reason = "not a regular file";
-        return slot;
-    }
-    const auto size = fs::file_size(path, ec);
-    if (ec) {
-        slot.reason = "cannot read its size: " + ec.message();
-        return slot;
-    }
-    if (size > k_maxSlotBytes) {
-        slot.reason = "the file has " + std::to_string(size) + " bytes, more than any save";
+    if (path.empty()) {
+        std::string why;
+        if (!CheckFileName(fileName, why)) why = "fileName \"" + fileName + "\": " + why;
+        else if (CheckExtension(binaryFileExtension, why); !why.empty()) why = "binaryFileExtension \"" + binaryFileExtension + "\": " + why;
+        slot.state = Slot::State::Unreadable;
+        slot.reason = why;
         return slot;
     }
     std::string bytes, error;
-    if (!engine::ReadFile(path, bytes, &error)) {
+    engine::ReadFailure failure = engine::ReadFailure::None;
+    if (!engine::ReadFile(path, bytes, &error, k_maxSlotBytes, &failure)) {
+        switch (failure) {
+            case engine::ReadFailure::Missing: return slot;
+            case engine::ReadFailure::Unreadable: slot.state = Slot::State::Unreadable; break;
+            case engine::ReadFailure::TooLarge: slot.state = Slot::State::Damaged; error = "larger than " + std::to_string(k_maxSlotBytes) + " bytes, more than any save"; break;
+            default: slot.state = Slot::State::Damaged; error = "not a regular file"; break;
+        }
         slot.reason = error;
         return slot;
     }
+    slot.state = Slot::State::Damaged;
     GameDataRead read = mode == Mode::JSON ? ReadGameDataJson(bytes) : ReadGameDataNrbf(bytes);
     if (!read.data) {
         slot.reason = read.error;
@@ -139,19 +168,40 @@ GameSaver::Slot GameSaver::InspectPreference(int index) const {
 
 std::optional<GameData> GameSaver::LoadFile(int index) {
     Slot slot = InspectFile(index);
+    const fs::path path = GetFilePath(index);
     if (slot.state == Slot::State::Damaged) {
-        const fs::path path = GetFilePath(index);
         engine::Log::Error("save slot " + std::to_string(index) + " (" + path.string() + ") cannot be read: " + slot.reason);
-        // Kept for recovery; the next save of this slot starts a new file.
+        // Kept for recovery; the next save of this slot starts a new file. One that cannot be kept
+        // is not written over either (WriteFile looks again).
         engine::MoveAside(path, "damaged save slot: " + slot.reason);
+    } else if (slot.state == Slot::State::Unreadable) {
+        engine::Log::Error("save slot " + std::to_string(index) + " (" + path.string() + ") cannot be read: " + slot.reason +
+                           "; it is left as it is and not written over");
     }
     return std::move(slot.data);
 }
 
 void GameSaver::WriteFile(int index, const std::string& bytes) {
+    // What is there now decides: a slot is only replaced when it is empty, readable, or kept aside.
+    const Slot existing = InspectFile(index);
+    const fs::path path = GetFilePath(index);
+    if (existing.state == Slot::State::Unreadable) {
+        SaveDone(index, path.empty() ? existing.reason
+                                     : "'" + path.string() + "' cannot be read (" + existing.reason +
+                                           "), so it is not written over");
+        return;
+    }
+    if (existing.state == Slot::State::Damaged && engine::MoveAside(path, "damaged save slot: " + existing.reason).empty()) {
+        SaveDone(index, "'" + path.string() + "' is damaged (" + existing.reason +
+                            ") and cannot be kept aside, so it is not written over");
+        return;
+    }
     std::string error;
-    if (!engine::WriteFileAtomic(GetFilePath(index), bytes, &error))
-        engine::Log::Error("cannot write save slot " + std::to_string(index) + ": " + error);
+    if (!engine::WriteFileAtomic(path, bytes, &error)) {
+        SaveDone(index, error);
+        return;
+    }
+    SaveDone(index, {});
 }
 
 void GameSaver::SaveBinary(const GameData& data, int index) { WriteFile(index, WriteGameDataNrbf(data)); }
@@ -165,13 +215,21 @@ std::optional<GameData> GameSaver::LoadJSON(int index) { return LoadFile(index);
 void GameSaver::DeleteFile(int index) {
     std::error_code ec;
     const fs::path path = GetFilePath(index);
+    if (path.empty()) {
+        engine::Log::Error("cannot delete save slot " + std::to_string(index) + ": " + InspectFile(index).reason);
+        return;
+    }
     if (!fs::remove(path, ec) && ec)
         engine::Log::Error("cannot delete save slot " + std::to_string(index) + " (" + path.string() + "): " + ec.message());
 }
 
 void GameSaver::SavePlayerPrefs(const GameData& data, int index) {
+    // A damaged entry is kept aside under its own key first, as a load would.
+    if (InspectPreference(index).state == Slot::State::Damaged) (void)LoadPlayerPrefs(index);
     engine::Preferences::SetString(PreferenceKey(index), data.ToJson());
-    SavePreferences(index);
+    SaveDone(index, SavePreferences(index) ? std::string()
+                                           : "the preference store '" + engine::Preferences::File().string() +
+                                                 "' could not be written (see the log)");
 }
 
 std::optional<GameData> GameSaver::LoadPlayerPrefs(int index) {

@@ -7,7 +7,9 @@
 //
 // A slot that exists but cannot be read is logged, moved aside (the file renamed to
 // `<name>.damaged-<UTC stamp>`, a preference value copied to the key `<n>.damaged-<UTC stamp>`),
-// never overwritten, and read as none.
+// never overwritten, and read as none. A slot that cannot be read for another reason than its content
+// (no permission, an I/O error), or a damaged one that cannot be moved aside, is read as none and
+// left alone: saving to it is refused, with the reason in lastSaveError().
 
 #include "game/flow/GameData.h"
 #include "game/misc/Singleton.h"
@@ -30,6 +32,9 @@ public:
     static constexpr int TotalSlots = 4;
     // Larger than any slot the game writes by far; a bigger file is damaged.
     static constexpr std::size_t k_maxSlotBytes = 16u << 20;
+    // Room for the slot number, the extension and the suffix of a file kept aside within a file name.
+    static constexpr std::size_t k_maxFileNameBytes = 200;
+    static constexpr std::size_t k_maxExtensionBytes = 16;
 
     Mode mode = Mode::Binary;
     std::string fileName = "save";
@@ -40,9 +45,10 @@ public:
 
     // What a slot holds, without changing anything (the save tool shows damaged slots this way).
     struct Slot {
-        enum class State { Empty, Filled, Damaged } state = State::Empty;
+        // Unreadable: it exists but could not be read (its content is unknown, so it is no damage).
+        enum class State { Empty, Filled, Damaged, Unreadable } state = State::Empty;
         std::optional<GameData> data;
-        std::string reason;  // for Damaged
+        std::string reason;  // for Damaged and Unreadable
     };
 
     virtual void Save(const GameData& data, int index);
@@ -51,11 +57,25 @@ public:
     virtual std::array<std::optional<GameData>, TotalSlots> LoadList();
 
     Slot Inspect(int index) const;
+
+    // Why the last save did not reach storage; empty when it did. The same for every saver of the
+    // process, as all of them write the same slots.
+    const std::string& lastSaveError() const { return s_lastSaveError; }
+    static const std::string& LastSaveErrorOfRun() { return s_lastSaveError; }
+
+    // Authored names stay one plain file inside the data folder, with room for the suffixes.
+    static bool CheckFileName(const std::string& name, std::string& why);
+    static bool CheckExtension(const std::string& extension, std::string& why);
     // The preference key of a slot in the preference form.
     static std::string PreferenceKey(int index) { return std::to_string(index); }
+    // Empty when fileName or binaryFileExtension is not a plain name (see CheckFileName).
     virtual std::filesystem::path GetFilePath(int index) const;
+    // Removes what saves killed mid-write left beside the files the slots live in (their temporaries,
+    // and nothing else); done when the saver starts.
+    void RemoveUnfinishedWrites() const;
 
 protected:
+    void Start() override;
     virtual void SaveBinary(const GameData& data, int index);
     virtual std::optional<GameData> LoadBinary(int index);
     virtual void SaveJSON(const GameData& data, int index);
@@ -70,6 +90,10 @@ private:
     Slot InspectPreference(int index) const;
     std::optional<GameData> LoadFile(int index);
     void WriteFile(int index, const std::string& bytes);
+    // Records the outcome of a save (an empty `error` for success); logs failures.
+    static void SaveDone(int index, std::string error);
+
+    static inline std::string s_lastSaveError;
 };
 
 }  // namespace KESTRELBAY::StrideKit

@@ -2,18 +2,34 @@
 
 #include "engine/assets/Schema.h"
 
-#include "game/flow/LevelOutcomeStubs.h"
+#include "game/flow/LevelFinisher.h"
+#include "game/flow/LevelPauser.h"
+#include "game/flow/LevelRespawner.h"
 #include "game/flow/LevelScore.h"
 
 namespace KESTRELBAY::StrideKit {
 
-void LevelController::Finish() { LevelOutcomes::Finish(); }
-void LevelController::Exit() { LevelOutcomes::Exit(); }
-void LevelController::ExitToLevelSelection(bool) { LevelOutcomes::ExitToLevelSelection(); }
-void LevelController::SkipLevel() { LevelOutcomes::SkipLevel(); }
-void LevelController::Respawn(bool consumeRetries) { LevelOutcomes::Respawn(consumeRetries); }
-void LevelController::Restart() { LevelOutcomes::Restart(); }
-void LevelController::Pause(bool value) { LevelOutcomes::Pause(value); }
+void LevelController::Finish() {
+    if (LevelFinisher* f = LevelFinisher::instance()) f->Finish();
+}
+void LevelController::Exit() {
+    if (LevelFinisher* f = LevelFinisher::instance()) f->Exit();
+}
+void LevelController::ExitToLevelSelection(bool) {
+    if (LevelFinisher* f = LevelFinisher::instance()) f->ExitToLevelSelection();
+}
+void LevelController::SkipLevel() {
+    if (LevelFinisher* f = LevelFinisher::instance()) f->SkipLevel();
+}
+void LevelController::Respawn(bool consumeRetries) {
+    if (LevelRespawner* r = LevelRespawner::instance()) r->Respawn(consumeRetries);
+}
+void LevelController::Restart() {
+    if (LevelRespawner* r = LevelRespawner::instance()) r->Restart();
+}
+void LevelController::Pause(bool value) {
+    if (LevelPauser* p = LevelPauser::instance()) p->Pause(value);
+}
 
 void LevelController::AddCoins(int amount) {
     if (LevelScore* score = LevelScore::instance()) score->SetCoins(score->coins() + amount);

@@ -4,7 +4,7 @@
 
 #include "game/flow/Game.h"
 #include "game/flow/Level.h"
-#include "game/flow/LevelOutcomeStubs.h"
+#include "game/flow/LevelPauser.h"
 #include "game/flow/LevelScore.h"
 #include "game/player/Player.h"
 
@@ -36,8 +36,7 @@ void LevelStarter::StartRoutine() {
     if (LevelScore* score = LevelScore::instance()) score->stopTime = false;
     if (controller) controller->SetEnabled(true);
     if (inputs) inputs->SetEnabled(true);
-    LevelOutcomes::SetCanPause(true);
-    if (player) LevelOutcomes::WatchPlayer(*player);
+    if (LevelPauser* pauser = LevelPauser::instance()) pauser->canPause = true;
     OnStart.Invoke();
     if (gamePlayUI) gamePlayUI->SetActive(true);
 }

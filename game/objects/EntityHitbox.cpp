@@ -20,9 +20,39 @@ void EntityHitbox::InitializeCollider() {
     if (m_collider) m_collider->SetTrigger(true);
 }
 
-void EntityHitbox::OnTriggerEnter(engine::Collider& other) {
+void EntityHitbox::OnEnable() {
+    for (auto& slot : m_handled) slot.Reset();
+}
+
+bool EntityHitbox::Handled(const engine::Collider& other) const {
+    for (const auto& slot : m_handled)
+        if (slot.get() == &other) return true;
+    return false;
+}
+
+void EntityHitbox::MarkHandled(engine::Collider& other) {
+    for (auto& slot : m_handled)
+        if (!slot) {
+            slot.Reset(&other);
+            return;
+        }
+}
+
+void EntityHitbox::Hit(engine::Collider& other) {
+    if (Handled(other)) return;
+    // Switched on after the frame it would have started in: it still must know its owner, never to hit it.
+    if (!m_entity) InitializeEntity();
+    MarkHandled(other);
     HandleCollision(other);
     HandleCustomCollision(other);
+}
+
+void EntityHitbox::OnTriggerEnter(engine::Collider& other) { Hit(other); }
+void EntityHitbox::OnTriggerStay(engine::Collider& other) { Hit(other); }
+
+void EntityHitbox::OnTriggerExit(engine::Collider& other) {
+    for (auto& slot : m_handled)
+        if (slot.get() == &other) slot.Reset();
 }
 
 void EntityHitbox::HandleCollision(engine::Collider& other) {
@@ -67,6 +97,7 @@ void EntityHitbox::Describe(engine::Schema<EntityHitbox>& s) {
     s.Field("pushBackMinMagnitude", &EntityHitbox::pushBackMinMagnitude);
     s.Field("pushBackMaxMagnitude", &EntityHitbox::pushBackMaxMagnitude);
     s.Field("m_entity", &EntityHitbox::m_entity);
+    s.Operation("SetAttacking", &EntityHitbox::SetAttacking);
 }
 
 }  // namespace KESTRELBAY::StrideKit

@@ -39,12 +39,27 @@ public:
     virtual void HandlePushBack();
     virtual void HandleCustomCollision(engine::Collider& other) { (void)other; }
 
+    // Authored bindings switch an attack on and off (the player's spin and stomp) without touching the
+    // collider, which stays in the world: what it already overlaps when switched on is hit on the next step.
+    void SetAttacking(bool on) { SetEnabled(on); }
+
     void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerStay(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
 
 protected:
     void Start() override;
+    void OnEnable() override;
 
     engine::Ref<engine::Collider> m_collider;
+
+private:
+    // Colliders hit since they entered (or since the hitbox was switched on): each is hit once per visit.
+    static constexpr int k_handledSlots = 8;
+    bool Handled(const engine::Collider& other) const;
+    void MarkHandled(engine::Collider& other);
+    void Hit(engine::Collider& other);
+    engine::Ref<engine::Collider> m_handled[k_handledSlots];
 };
 
 }  // namespace KESTRELBAY::StrideKit

@@ -2,6 +2,7 @@
 
 #include "engine/assets/Schema.h"
 
+#include "game/camera/CameraShakeSimple.h"
 #include "game/misc/GameTags.h"
 #include "game/player/Player.h"
 
@@ -19,8 +20,7 @@ void KillZone::OnTriggerEnter(engine::Collider& other) {
     auto* player = other.GetComponent<Player>();
     if (!player) return;
     player->Die();
-    // The camera shake (k_shakeIntensity for k_shakeTime) goes here once the camera-shake singleton exists;
-    // until then it is skipped, as it is in a scene without one.
+    if (CameraShakeSimple* shaker = CameraShakeSimple::instance()) shaker->ShakeCamera(k_shakeIntensity, k_shakeTime);
 }
 
 void KillZone::Describe(engine::Schema<KillZone>& s) {

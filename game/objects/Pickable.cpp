@@ -2,6 +2,7 @@
 
 #include "engine/assets/Schema.h"
 
+#include "game/enemy/Enemy.h"
 #include "game/entity/Entity.h"
 #include "game/misc/GameTags.h"
 
@@ -12,8 +13,7 @@ namespace KESTRELBAY::StrideKit {
 
 namespace {
 
-// Every enemy tags its object "Enemy" when it is created; the tag is all a thrown object needs to know.
-bool IsEnemy(const Entity<>& entity) { return entity.CompareTag(GameTags::Enemy); }
+bool IsEnemy(const Entity<>& entity) { return dynamic_cast<const Enemy*>(&entity) != nullptr; }
 
 }  // namespace
 

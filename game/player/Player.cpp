@@ -2,6 +2,7 @@
 
 #include "engine/assets/Schema.h"
 
+#include "game/camera/CameraShakeSimple.h"
 #include "game/misc/GameTags.h"
 #include "game/objects/Pickable.h"
 #include "game/objects/Pole.h"
@@ -64,7 +65,22 @@ bool Player::ready() const { return m_inputs && m_stats && m_stats->current() &&
 
 bool Player::isAlive() const { return m_health && !m_health->isEmpty(); }
 
-bool Player::canStandUp() { return !SphereCast(engine::Vector3::up(), originalHeight() * 0.5f); }
+bool Player::canStandUp() {
+    // The whole standing capsule, its bottom where the crouched one's is; lifted a little, so the ground
+    // it stands on is not taken for a ceiling.
+    constexpr float k_groundClearance = 0.02f;
+    const float r = radius();
+    const engine::Vector3 bottom = position() - engine::Vector3::up() * height() * 0.5f;
+    const engine::Vector3 low = bottom + engine::Vector3::up() * (r + k_groundClearance);
+    engine::Vector3 high = bottom + engine::Vector3::up() * (originalHeight() - r);
+    if (high.y < low.y) high = low;
+    const int n = engine::Physics::OverlapCapsuleNonAlloc(low, high, r, m_standUpOverlaps, k_standUpSlots,
+                                                          engine::Layers::DefaultRaycastLayers,
+                                                          engine::QueryTriggerInteraction::Ignore);
+    for (int i = 0; i < n; ++i)
+        if (m_standUpOverlaps[i] && &m_standUpOverlaps[i]->sceneObject() != &sceneObject()) return false;
+    return true;
+}
 
 // Creation -------------------------------------------------------------------------------------------
 
@@ -148,7 +164,7 @@ void Player::ApplyDamage(int damage, HurtDirection hurtdirection) {
 }
 
 void Player::ApplyDamage(int amount) {
-    if (!ready() || m_health->isEmpty() || m_health->recovering()) return;
+    if (!ready() || ignoreDamage || m_health->isEmpty() || m_health->recovering()) return;
     const PlayerStats& s = currentStats();
     m_health->Damage(amount);
 
@@ -166,7 +182,7 @@ void Player::ApplyDamage(int amount) {
         m_hurtDelaySequence = StartSequence(DelayInputOnHurt());
     }
 
-    // A camera shake (intensity 5 for 0.3 s) belongs here once the camera-shake singleton exists.
+    if (CameraShakeSimple* shaker = CameraShakeSimple::instance()) shaker->ShakeCamera(5, 0.3f);  // a hit jolts the view
 
     if (m_health->isEmpty()) {
         Throw();

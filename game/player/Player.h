@@ -48,6 +48,8 @@ public:
     // While set, the player's own steering is ignored; knock-back, gravity and actions still work.
     bool isHurtDelayInput = false;
     float hurtDelayTime = 0.5f;  // real (unscaled) seconds
+    // While set, hits do nothing at all (the no-damage assist); a kill zone still ends the life.
+    bool ignoreDamage = false;
 
     static void Describe(engine::Schema<Player>& s);
 
@@ -165,6 +167,9 @@ private:
     engine::Quaternion m_respawnRotation;
     engine::Vector3 m_skinInitialPosition;
     engine::Quaternion m_skinInitialRotation;
+
+    static constexpr int k_standUpSlots = 5;
+    engine::Collider* m_standUpOverlaps[k_standUpSlots] = {};
 
     engine::Ref<PlayerInputManager> m_inputs;
     engine::Ref<PlayerStatsManager> m_stats;

@@ -33,7 +33,7 @@ void PlayerFootsteps::Start() {
 
 const PlayerFootsteps::ClipList& PlayerFootsteps::ForGround(const std::unordered_map<std::string, ClipList>& sets,
                                                             const ClipList& fallback) const {
-    const engine::Collider* ground = m_player ? m_player->groundHit.collider : nullptr;
+    const engine::Collider* ground = m_player ? m_player->groundHit.collider.get() : nullptr;
     if (!ground) return fallback;
     const auto it = sets.find(ground->tag());
     return it != sets.end() ? it->second : fallback;

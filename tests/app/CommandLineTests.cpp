@@ -47,7 +47,8 @@ protected:
 
 TEST_F(CommandLine, HeadlessRunWritesItsReport) {
     const fs::path report = dir / "r.json";
-    Result r = RunStride("--headless --scene first --frames 600 --assets " STRIDE_FIXTURE_DIR "/core " + DataDir() +
+    // The real binary knows none of the test classes: a scene without them.
+    Result r = RunStride("--headless --scene plain --frames 600 --assets " STRIDE_FIXTURE_DIR "/core " + DataDir() +
                    " --report " + report.string());
     ASSERT_EQ(r.code, 0) << r.output;
     std::ifstream in(report);
@@ -56,7 +57,8 @@ TEST_F(CommandLine, HeadlessRunWritesItsReport) {
     EXPECT_EQ(j["frames"], 600);
     EXPECT_NEAR(j["simulated_seconds"].get<double>(), 10.0, 1e-3);
     EXPECT_TRUE(j["wall_seconds"].is_number());
-    EXPECT_EQ(j["scene"], "first");
+    EXPECT_EQ(j["scene"], "plain");
+    EXPECT_TRUE(j["save_error"].is_null());
     EXPECT_TRUE(fs::exists(dir / "data" / "stride.log"));
 }
 
@@ -71,6 +73,52 @@ TEST_F(CommandLine, ValidateNamesFileJsonPathAndField) {
         << r.output;
 }
 
+int Occurrences(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(CommandLine, ValidateChecksTheBuildListAndTheScenesItNames) {
+    fs::create_directories(dir / "assets" / "scenes");
+    std::ofstream(dir / "assets" / "scenes" / "build.json")
+        << R"({"scenes": ["start", "broken", "nowhere", "start", "../outside", 7], "startScene": "start"})";
+    std::ofstream(dir / "assets" / "scenes" / "start.json") << R"({"type": "Scene", "objects": []})";
+    std::ofstream(dir / "assets" / "scenes" / "broken.json") << R"({"type": "Scene", "objects": [], "colour": 1})";
+    const std::string list = (dir / "assets" / "scenes" / "build.json").string();
+    for (const std::string& asked : {list, (dir / "assets").string()}) {
+        SCOPED_TRACE(asked);
+        Result r = RunStride("validate " + DataDir() + " " + asked);
+        EXPECT_EQ(r.code, 1) << r.output;
+        for (const char* expected : {
+                 "build.json: /startScene: unknown field \"startScene\" of the build list",
+                 "build.json: /scenes/2: no scene file scenes/nowhere.json",
+                 "build.json: /scenes/3: \"start\" is on the build list twice (first at /scenes/0)",
+                 "build.json: /scenes/4: scene name \"../outside\" must name a file inside scenes/",
+                 "build.json: /scenes/5: expected a scene name",
+             })
+            EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+        EXPECT_EQ(Occurrences(r.output, "broken.json: /colour"), 1) << "a named scene is checked, once\n" << r.output;
+        EXPECT_NE(r.output.find("3 files checked, 6 errors"), std::string::npos) << r.output;
+    }
+    std::ofstream(dir / "assets" / "scenes" / "build.json") << R"({"scenes": []})";
+    Result empty = RunStride("validate " + DataDir() + " " + list);
+    EXPECT_EQ(empty.code, 1);
+    EXPECT_NE(empty.output.find("build.json: /scenes: the build list names no scene"), std::string::npos) << empty.output;
+}
+
+TEST_F(CommandLine, ValidatingAFolderByPathAgreesWithValidatingItAsTheAssets) {
+    // A copy of the shipped assets outside the build's asset folder, so each file is placed by its own folder.
+    fs::copy(STRIDE_DEFAULT_ASSET_DIR, dir / "copy", fs::copy_options::recursive);
+    const std::string copy = (dir / "copy").string();
+    Result byPath = RunStride("validate " + DataDir() + " " + copy);
+    Result asAssets = RunStride("validate " + DataDir() + " --assets " + copy);
+    Result shipped = RunStride("validate " + DataDir());
+    EXPECT_EQ(byPath.code, 0) << byPath.output;
+    EXPECT_EQ(byPath.output, asAssets.output);
+    EXPECT_EQ(byPath.output, shipped.output);
+}
+
 TEST_F(CommandLine, ShippedAssetsValidate) {
     Result r = RunStride("validate " + DataDir());
     EXPECT_EQ(r.code, 0) << r.output;
@@ -80,6 +128,9 @@ TEST_F(CommandLine, ShippedAssetsValidate) {
 TEST_F(CommandLine, ExitCodes) {
     EXPECT_EQ(RunStride("--no-such-flag").code, 2);
     EXPECT_EQ(RunStride("--frames -3").code, 2);
+    Result levelAlone = RunStride("--level 1 --headless --frames 1 " + DataDir());
+    EXPECT_EQ(levelAlone.code, 2) << "a level is a level of a mode";
+    EXPECT_NE(levelAlone.output.find("--mode"), std::string::npos) << levelAlone.output;
     Result v = RunStride("--version");
     EXPECT_EQ(v.code, 0);
     EXPECT_FALSE(v.output.empty());

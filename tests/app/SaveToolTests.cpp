@@ -162,4 +162,36 @@ TEST_F(SaveTool, ReadsThePreferenceForm) {
     EXPECT_EQ(show.out, Slot("INFINITE_RUNNER", 2).ToJson() + "\n");
 }
 
+TEST_F(SaveTool, DamagedPreferenceStoreIsShownAndLeftAsItIs) {
+    fs::create_directories(dir / "assets" / "scenes");
+    Spit(dir / "assets" / "scenes" / "build.json", R"({"scenes": ["menu"]})");
+    Spit(dir / "assets" / "scenes" / "menu.json",
+         R"({"type": "Scene", "objects": [{"components": [{"type": "GameSaver", "mode": "PlayerPrefs"}]}]})");
+    fs::create_directories(dir / "data");
+    const fs::path store = dir / "data" / engine::Preferences::k_defaultFileName;
+    engine::Preferences::ResetForTests();
+    engine::Preferences::Load(store);
+    for (int slot = 0; slot < 4; ++slot) engine::Preferences::SetString(std::to_string(slot), Slot("TUTORIAL", slot).ToJson());
+    ASSERT_TRUE(engine::Preferences::Save());
+    engine::Preferences::ResetForTests();
+    // One bad byte inside slot 1's entry: the file is no longer JSON.
+    std::string text = Slurp(store);
+    text[text.find("\"1\": {") + 8] = '\x01';
+    Spit(store, text);
+    const auto before = Listing(dir / "data");
+
+    const std::string args = " --assets " + (dir / "assets").string() + " --data-dir " + (dir / "data").string();
+    Result r = RunStride("save list" + args);
+    ASSERT_EQ(r.code, 0) << r.all;
+    EXPECT_NE(r.out.find("slot 0: TUTORIAL, retries 0,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("slot 1: damaged: preference 1 cannot be read: not valid JSON"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("slot 3: TUTORIAL, retries 3,"), std::string::npos) << r.out;
+    Result show = RunStride("save show 1" + args);
+    EXPECT_EQ(show.code, 1);
+    EXPECT_NE(show.all.find("slot 1: damaged"), std::string::npos) << show.all;
+    // Nothing moved aside, no log file, the store byte for byte as it was.
+    EXPECT_EQ(Listing(dir / "data"), before);
+    EXPECT_TRUE(Slurp(store) == text);
+}
+
 }  // namespace

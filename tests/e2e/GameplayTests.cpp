@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -21,7 +22,8 @@ struct StrideRun {
 
 StrideRun RunStride(const std::string& name, const std::string& arguments) {
     StrideRun run;
-    run.dir = std::filesystem::temp_directory_path() / ("stride_e2e_gameplay_" + name);
+    // Unique to this process: suites of other checkouts may run on the same machine at once.
+    run.dir = std::filesystem::temp_directory_path() / ("stride_e2e_gameplay_" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(run.dir);
     std::filesystem::create_directories(run.dir);
     const std::string report = (run.dir / "r.json").string();
@@ -31,6 +33,11 @@ StrideRun RunStride(const std::string& name, const std::string& arguments) {
     std::ifstream in(report);
     if (in) run.report = nlohmann::json::parse(in, nullptr, false);
     return run;
+}
+
+// Kept for a look when the test failed.
+void RemoveUnlessFailed(const StrideRun& run) {
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(run.dir);
 }
 
 TEST(Gameplay, TheTutorialsFirstLevelFromTheCommandLineReportsWhatTheRunCollected) {
@@ -46,8 +53,9 @@ TEST(Gameplay, TheTutorialsFirstLevelFromTheCommandLineReportsWhatTheRunCollecte
     EXPECT_EQ(r["stars"], nlohmann::json::array({true, true, true}));
     EXPECT_GT(r["time"].get<double>(), 5);
     EXPECT_LT(r["time"].get<double>(), r["simulated_seconds"].get<double>()) << "the clock stopped at the finish";
-    EXPECT_EQ(r["player"]["health"], 2) << "one hit from the hazard";
+    EXPECT_EQ(r["player"]["health"], 3) << "a clean run: over the hazard, not into it";
     EXPECT_TRUE(std::filesystem::exists(run.dir / "data" / "save_0.data")) << "the finish saved the slot";
+    RemoveUnlessFailed(run);
 }
 
 TEST(Gameplay, AnotherModesLevelStartsAtItsOwnStartPoint) {
@@ -58,11 +66,16 @@ TEST(Gameplay, AnotherModesLevelStartsAtItsOwnStartPoint) {
     EXPECT_EQ(run.report["coins"], 0);
     EXPECT_EQ(run.report["stars"], nlohmann::json::array({false, false, false}));
     EXPECT_NEAR(run.report["player"]["position"][2].get<double>(), 500, 0.1);
+    RemoveUnlessFailed(run);
 }
 
 TEST(Gameplay, AnUnknownModeOrLevelStopsTheStart) {
-    EXPECT_NE(RunStride("badmode", "--mode EXPERT --headless --frames 1").status, 0);
-    EXPECT_NE(RunStride("badlevel", "--mode STARTER --level 9 --headless --frames 1").status, 0);
+    const StrideRun badMode = RunStride("badmode", "--mode EXPERT --headless --frames 1");
+    const StrideRun badLevel = RunStride("badlevel", "--mode STARTER --level 9 --headless --frames 1");
+    EXPECT_NE(badMode.status, 0);
+    EXPECT_NE(badLevel.status, 0);
+    RemoveUnlessFailed(badMode);
+    RemoveUnlessFailed(badLevel);
 }
 
 }  // namespace

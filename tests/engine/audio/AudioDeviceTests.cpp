@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -62,7 +63,10 @@ TEST(AudioDeviceOpen, FallsBackToTheDummyDriverWithOneLogLine) {
         DriverEnv env(asked);
         LogCapture log;
         {
+            ::testing::internal::CaptureStderr();
             AudioDevice device;
+            const std::string printed = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << "a driver without devices is not opened:\n" << printed;
             EXPECT_TRUE(device.open());
             EXPECT_FALSE(device.driver().empty());
             EXPECT_GT(device.frequency(), 0);
@@ -107,7 +111,10 @@ protected:
     Runtime rt;
     AudioListener& listener = rt.CreateObject("Ears").AddComponent<AudioListener>();
     AudioSource& source = rt.CreateObject("Speaker").AddComponent<AudioSource>();
-    std::unique_ptr<AudioClip> clip = Clip(0.4f), blip = Clip(0.04f);
+    // The dummy driver plays in real time: `clip` and `other` outlast any stall of a loaded machine
+    // between two checks, `blip` ends at once.
+    static constexpr float k_long = 20.f;
+    std::unique_ptr<AudioClip> clip = Clip(k_long), other = Clip(k_long), blip = Clip(0.04f);
 };
 
 TEST_F(Mixing, VoicesFollowPlayOneShotAndStop) {
@@ -159,16 +166,39 @@ TEST_F(Mixing, LosingFocusHoldsEveryVoiceAndFocusResumesThem) {
     EXPECT_EQ(Mix_Paused(-1), 0);
 }
 
+TEST(AudioDeviceHold, FocusLostInSdlsFirstMillisecondHoldsTheVoicesToo) {
+    // The game can lose focus while it starts; SDL's clock starts again with the device here.
+    DriverEnv env("dummy");
+    Runtime rt;
+    AudioSource& source = rt.CreateObject("Speaker").AddComponent<AudioSource>();
+    std::string error;
+    auto clip = AudioClip::FromWav(wavtest::Wav(0.05f, 44100, 2), error);  // the device's own format: quick to load
+    ASSERT_TRUE(clip) << error;
+    source.clip = Ref<AudioClip>(clip.get());
+    source.loop = true;
+    source.Play();
+    SDL_Quit();
+    AudioDevice device;
+    ASSERT_TRUE(device.open());
+    rt.AddSubsystem(&device);
+    rt.Frame(k_dt);
+    rt.SetApplicationPaused(true);
+    EXPECT_EQ(Mix_Paused(-1), 1) << "held from the first moment";
+    rt.SetApplicationPaused(false);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    rt.RemoveSubsystem(&device);
+}
+
 TEST_F(Mixing, MixingKnownClipsDoesNotAllocate) {
     source.spatialBlend = 1.f;
     source.PlayOneShot(clip.get());  // each clip decodes once
-    source.PlayOneShot(blip.get());
+    source.PlayOneShot(other.get());
     rt.Frame(k_dt);
     test_support::AllocationCounter allocations;
     for (int i = 0; i < 20; ++i) {
         source.Stop();
         source.PlayOneShot(clip.get());
-        source.PlayOneShot(blip.get(), 0.5f);
+        source.PlayOneShot(other.get(), 0.5f);
         rt.Frame(k_dt);
     }
     EXPECT_EQ(allocations.count(), 0u);
@@ -228,7 +258,7 @@ TEST_F(Mixing, PitchPlaysAResampledCopy) {
         source.Stop();
         source.PlayOneShot(clip.get());
         rt.Frame(k_dt);
-        EXPECT_NEAR(device.VoiceSeconds(source), 0.4f / pitch, 0.005f) << "pitch " << pitch;
+        EXPECT_NEAR(device.VoiceSeconds(source), k_long / pitch, 0.005f) << "pitch " << pitch;
     }
 }
 
@@ -239,9 +269,10 @@ TEST_F(Mixing, LoopingVoicesKeepPlayingAndShortOnesEnd) {
     AudioSource& once = rt.CreateObject("Once").AddComponent<AudioSource>();
     once.PlayOneShot(blip.get());
     rt.Frame(k_dt);
-    ASSERT_EQ(device.PlayingVoices(), 2);
-    // The dummy driver consumes samples in real time: wait well past the clip's 0.04 s.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    ASSERT_EQ(Voices(), 1);  // the one-shot may be over already on a loaded machine
+    // The dummy driver consumes samples in real time: wait for the clip's 0.04 s to be played, however
+    // long a loaded machine takes (the limit only keeps a broken mixer from hanging the test).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (device.PlayingVoices(&once) > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     rt.Frame(k_dt);

@@ -37,6 +37,22 @@ TEST(InputActionAssetErrors, NameTheJsonPathAndWhatIsWrong) {
          "/actions/0/bindings/0/gamepad", "action \"J\" is Button"},
         {R"({"type": "InputActions", "actions": [{"name": "M", "kind": "Value2D", "bindings": [
             {"composite": "keys", "up": "W", "down": "Ss"}]}]})", "/actions/0/bindings/0/down", "unknown key \"Ss\""},
+        {R"({"type": "InputActions", "actions": [{"name": "M", "kind": "Value2D", "bindings": [
+            {"composite": "keys", "up": "W", "modifier": "LeftShift"}]}]})", "/actions/0/bindings/0", "needs both"},
+        {R"({"type": "InputActions", "actions": [{"name": "M", "kind": "Value2D", "bindings": [
+            {"composite": "keys", "up": "W", "modifier": ["LeftShift", "Shft"], "modifierScale": 0.5}]}]})",
+         "/actions/0/bindings/0/modifier/1", "unknown key \"Shft\""},
+        {R"({"type": "InputActions", "actions": [{"name": "M", "kind": "Value2D", "bindings": [
+            {"composite": "keys", "up": "W", "modifier": [], "modifierScale": 0.5}]}]})",
+         "/actions/0/bindings/0/modifier", "list of 1 to 2 keys"},
+        {R"({"type": "InputActions", "actions": [{"name": "M", "kind": "Value2D", "bindings": [
+            {"composite": "keys", "up": "W", "modifier": "LeftShift", "modifierScale": 0}]}]})",
+         "/actions/0/bindings/0/modifierScale", "above 0, up to 1"},
+        {R"({"type": "InputActions", "actions": [{"name": "M", "kind": "Value2D", "bindings": [
+            {"composite": "keys", "up": "W", "modifier": "LeftShift", "modifierScale": 1.5}]}]})",
+         "/actions/0/bindings/0/modifierScale", "above 0, up to 1"},
+        {R"({"type": "InputActions", "actions": [{"name": "J", "kind": "Button", "bindings": [
+            {"key": "Space", "modifier": "LeftShift"}]}]})", "/actions/0/bindings/0/modifier", "belongs to a composite"},
         {R"({"type": "InputActions", "actions": [{"name": "M", "kind": "Value2D", "bindings": [{"composite": "keys"}]}]})",
          "/actions/0/bindings/0", "at least one of"},
         {R"({"type": "InputActions", "actions": [{"name": "M", "kind": "Value2D", "bindings": [{"composite": "arrows", "up": "W"}]}]})",
@@ -153,7 +169,7 @@ TEST_F(PlayerBindings, KeyboardGamepadAndTouchDefaults) {
     auto touch = [](const char* n) { return [n](InputSystem& s, bool d) { s.touch().SetButton(n, d); }; };
     const Case cases[] = {
         {"Jump", key(Key::Space)}, {"Jump", pad(GamepadButton::South)}, {"Jump", touch("Jump")},
-        {"Run", key(Key::LeftShift)},
+        {"Run", pad(GamepadButton::LeftStickPress)},
         {"Spin", key(Key::Q)}, {"Spin", pad(GamepadButton::West)},
         {"PickAndDrop", key(Key::E)}, {"PickAndDrop", pad(GamepadButton::North)},
         {"Crouch", key(Key::C)}, {"Crouch", key(Key::LeftCtrl)}, {"Crouch", pad(GamepadButton::East)},
@@ -173,8 +189,14 @@ TEST_F(PlayerBindings, KeyboardGamepadAndTouchDefaults) {
     }
 
     struct Move { std::function<void(InputSystem&, bool)> hold; Vector2 expected; };
+    auto keys = [](Key modifier, Key k) {
+        return [=](InputSystem& s, bool d) { s.keyboard().SetKey(modifier, d); s.keyboard().SetKey(k, d); };
+    };
     const Move moves[] = {
         {key(Key::D), {1, 0}}, {key(Key::Left), {-1, 0}}, {key(Key::W), {0, 1}},
+        // Shift held: the walking deflection, on either set of keys.
+        {keys(Key::LeftShift, Key::D), {0.5f, 0}}, {keys(Key::RightShift, Key::Left), {-0.5f, 0}},
+        {key(Key::LeftShift), {0, 0}},
         {[](InputSystem& s, bool d) { s.gamepad().SetStick(GamepadStick::Left, d ? Vector2{1, 0} : Vector2{}); }, {1, 0}},
         {pad(GamepadButton::DpadLeft), {-1, 0}},
         {[](InputSystem& s, bool d) { s.touch().SetJoystick(d ? Vector2{0, -1} : Vector2{}); }, {0, -1}},

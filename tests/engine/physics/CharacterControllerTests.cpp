@@ -208,16 +208,31 @@ TEST_F(Controllers, PushesNothingAndDoesNothingWhileDisabled) {
     EXPECT_EQ(c.transform().position(), at);
 }
 
-TEST_F(Controllers, WalksOutOfWhatItWasSunkIntoButNotDeeper) {
+TEST_F(Controllers, IsPushedOutOfWhatItWasSunkIntoBeforeItMoves) {
     auto& block = Box(rt, "Block", {0, 0.5f, 1}, {4, 1, 1});  // its near face at z = 0.5
     auto& c = Controller(rt, "Player", {0, k_skin, 0.2f});    // the capsule reaches z = 0.7
-    (void)block;
     c.Move({0, 0, 0.2f});
-    EXPECT_NEAR(c.transform().position().z, 0.2f, 1e-4f) << "deeper: stopped";
+    EXPECT_LE(c.transform().position().z, 0.5f - c.radius) << "out first, then blocked like any wall";
+    EXPECT_NEAR(c.transform().position().z, 0.5f - c.radius - k_skin, 0.02f);
+    EXPECT_GT(GapTo(c, block), 0);
     c.Move({0, 0, -0.5f});
-    EXPECT_NEAR(c.transform().position().z, -0.3f, 1e-4f) << "out: free";
-    c.Move({0, 0, 1});
-    EXPECT_NEAR(c.transform().position().z, 0.5f - c.radius - k_skin, 0.02f) << "and blocked like any wall after";
+    EXPECT_NEAR(c.transform().position().z, 0.5f - c.radius - k_skin - 0.5f, 0.02f) << "and free to leave";
+}
+
+// A capsule whose top was left inside a low slab (it stood up under it): walking on must never take it
+// deeper into the slab, nor through it to the other side.
+TEST_F(Controllers, NeverWalksOnInsideASlabItOverlaps) {
+    auto& slab = Box(rt, "Slab", {0, 2.55f, 4}, {4, 2, 4});  // underside at 1.55, from z = 2 to z = 6
+    auto& c = Controller(rt, "Player", {0, k_skin, 2.6f});    // height 2: its top 0.37 into the slab
+    const Vector3 start = c.transform().position();
+    WalkFor(c, {0, 0, 4}, 90);
+    EXPECT_LT(Vector3::Distance(c.transform().position(), start), 0.01f) << "held by the slab and the ground";
+    EXPECT_GE(FeetHeight(c), 0) << "not pushed into the ground either";
+    WalkFor(c, {0, 0, -4}, 90);
+    EXPECT_LT(Vector3::Distance(c.transform().position(), start), 0.01f);
+    slab.transform().SetPosition({0, 3.5f, 4});  // raised: the underside at 2.5, clear of the capsule's top
+    WalkFor(c, {0, 0, 4}, 30);
+    EXPECT_GT(c.transform().position().z, start.z + 1) << "free again";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The window's event handling, with events pushed into SDL's queue of an offscreen window.
 
-#include "RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 #include "engine/render/Screen.h"
 

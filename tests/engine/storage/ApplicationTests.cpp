@@ -140,25 +140,28 @@ TEST(StorageApplication, OpenURLStartsXdgOpenWithLinkAsOneArgumentAndDoesNotWait
     LogCapture log;
     fs::create_directories(dir / "bin");
     const fs::path script = dir / "bin" / "xdg-open";
-    // Records its arguments, then lingers: OpenURL must not wait for it.
+    // Records its arguments, then lingers until the test lets it go (a minute at most): OpenURL must
+    // return while it still runs.
     Spit(script,
          "#!/bin/sh\n"
          "exec >/dev/null 2>&1 </dev/null\n"
          "printf '%s\\n' \"$#\" \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n"
-         "sleep 3\n");
+         "i=0; while [ ! -e \"$0.release\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+         "touch \"$0.done\"\n");
     ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
     ScopedEnv hook("STRIDE_OPEN_URL_LOG", std::nullopt);
     ScopedEnv path("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
 
     const std::string url =
         "https://example.com/?q=$(touch${IFS}" + (dir / "pwned").string() + ");x=`id`&y='z'|w";
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(Application::OpenURL(url)) << log.All();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(fs::exists(script.string() + ".done")) << "OpenURL waited for xdg-open to finish";
 
-    ASSERT_TRUE(WaitForFile(script.string() + ".args", std::chrono::seconds(10)));
+    ASSERT_TRUE(WaitForFile(script.string() + ".args", std::chrono::seconds(60)));
     EXPECT_EQ(Slurp(script.string() + ".args"), "1\n" + url + "\n");
     EXPECT_FALSE(fs::exists(dir / "pwned"));
+    Spit(script.string() + ".release", "");
+    EXPECT_TRUE(WaitForFile(script.string() + ".done", std::chrono::seconds(60)));
 }
 
 TEST(StorageApplication, OpenURLWithoutXdgOpenFails) {

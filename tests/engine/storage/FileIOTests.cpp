@@ -3,8 +3,10 @@
 #include "StorageTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <atomic>
@@ -246,6 +248,115 @@ TEST(StorageFileIO, MoveAsideOfMissingFileFails) {
     EXPECT_TRUE(engine::MoveAside(dir / "missing.json", "unit test").empty());
     EXPECT_TRUE(log.Has(LogLevel::Error, (dir / "missing.json").string())) << log.All();
     EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The id of a process that has ended: what a save killed mid-write leaves in its temporaries' names.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(StorageFileIO, StaleTemporariesOfEndedWritersAreRemovedAndNothingElse) {
+    TempDir dir;
+    const fs::path target = dir / "save_0.data";
+    const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(::getpid());
+    Spit(target, "the slot");
+    const std::vector<std::string> stale = {".save_0.data.tmp-" + dead + "-0", ".save_0.data.tmp-" + dead + "-17"};
+    const std::vector<std::string> kept = {
+        ".save_0.data.tmp-" + alive + "-3",      // a writer still running
+        ".save_1.data.tmp-" + dead + "-0",       // another file's
+        "save_0.data.tmp-" + dead + "-0",        // not hidden: not ours
+        ".save_0.data.tmp-" + dead + "-0.bak",   // more after the counter
+        ".save_0.data.tmp-" + dead + "-",        // no counter
+        ".save_0.data.tmp-" + dead,              // no counter at all
+        ".save_0.data.tmp--4-0",                 // no process id
+        ".save_0.data.tmp-x" + dead + "-0",      // not a number
+        ".save_0.data.tmp-0-0",                  // process 0
+        "save_0.data.damaged-20240101-000000",   // kept aside on purpose
+        "notes.txt",
+    };
+    for (const auto& name : stale) Spit(dir / name, "half a save");
+    for (const auto& name : kept) Spit(dir / name, "keep me");
+    // Shaped like ours but a folder, and a link: neither is a file the writer made.
+    fs::create_directory(dir / (".save_0.data.tmp-" + dead + "-5"));
+    fs::create_symlink(dir / "notes.txt", dir / (".save_0.data.tmp-" + dead + "-6"));
+
+    LogCapture log;
+    EXPECT_EQ(engine::RemoveStaleTemporaries(target), 2);
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert({"save_0.data", ".save_0.data.tmp-" + dead + "-5", ".save_0.data.tmp-" + dead + "-6"});
+    EXPECT_EQ(Listing(dir.path()), expected);
+    EXPECT_EQ(Slurp(dir / "notes.txt"), "keep me");
+    EXPECT_TRUE(log.Has(LogLevel::Info, stale[0])) << log.All();
+    EXPECT_EQ(engine::RemoveStaleTemporaries(dir / "missing" / "save_0.data"), 0) << "a missing folder holds none";
+}
+
+TEST(StorageBoundedRead, RefusesWhatIsNotARegularFileOrTooLargeWithoutBlocking) {
+    TempDir dir;
+    Spit(dir / "small.json", "12345");
+    Spit(dir / "big.json", std::string(100, 'x'));
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::size_t limit;
+        engine::ReadFailure failure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"small file", dir / "small.json", 5, engine::ReadFailure::None, ""},
+        {"larger than the limit", dir / "big.json", 99, engine::ReadFailure::TooLarge, "larger than 99 bytes"},
+        {"missing", dir / "none.json", 10, engine::ReadFailure::Missing, "No such file"},
+        {"below a file", dir / "small.json" / "x", 10, engine::ReadFailure::Missing, ""},
+        {"folder", dir.path(), 10, engine::ReadFailure::NotRegular, "not a regular file"},
+        {"FIFO without a writer", dir / "pipe.json", 10, engine::ReadFailure::NotRegular, "not a regular file"},
+        {"endless device", "/dev/zero", 10, engine::ReadFailure::NotRegular, "not a regular file"},
+        {"file that reports no size", "/proc/self/status", 10, engine::ReadFailure::TooLarge, "larger than 10 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "stale", error;
+        engine::ReadFailure failure = engine::ReadFailure::Content;
+        const bool ok = engine::ReadFile(c.path, out, &error, c.limit, &failure);
+        EXPECT_EQ(ok, c.failure == engine::ReadFailure::None);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        if (!ok) {
+            EXPECT_TRUE(out.empty());
+            EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(StorageBoundedRead, JsonIsRefusedPastItsDepthOrRangeWithAReason) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::pair<std::string, const char*> cases[] = {
+        {nested(engine::k_maxJsonDepth), nullptr},
+        {"{\"a\": \"[[[[[[ in a string ]\", \"b\": " + nested(engine::k_maxJsonDepth - 1) + "}", nullptr},
+        {nested(engine::k_maxJsonDepth + 1), "nested more than 128 levels deep"},
+        {nested(100000), "nested more than 128 levels deep"},
+        {"[1e400]", "number overflow"},
+        {"{\"a\": 1,}", "syntax error"},
+        {"\"\xff\"", "invalid"},
+        {"", "unexpected end of input"},
+    };
+    for (const auto& [text, problem] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        nlohmann::json out;
+        std::string error;
+        EXPECT_EQ(engine::ParseJson(text, out, error), problem == nullptr) << error;
+        if (problem) {
+            EXPECT_NE(error.find(problem), std::string::npos) << error;
+            EXPECT_EQ(error.rfind("not valid JSON: ", 0), 0u) << error;
+        }
+    }
 }
 
 }  // namespace

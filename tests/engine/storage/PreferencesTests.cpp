@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -253,7 +255,6 @@ TEST_F(StoragePreferences, DamagedFileIsMovedAsideAndReadAsEmpty) {
         {"float out of range", R"({"version":1,"entries":{"a":{"type":"float","value":1e300}}})"},
         {"float as other text", R"({"version":1,"entries":{"a":{"type":"float","value":"fast"}}})"},
         {"string as number", R"({"version":1,"entries":{"a":{"type":"string","value":1}}})"},
-        {"one bad entry among good", R"({"version":1,"entries":{"good":{"type":"int","value":1},"a":{}}})"},
     };
     for (const auto& [name, content] : cases) {
         SCOPED_TRACE(name);
@@ -270,7 +271,14 @@ TEST_F(StoragePreferences, DamagedFileIsMovedAsideAndReadAsEmpty) {
         EXPECT_FALSE(Preferences::HasKey("good"));
         EXPECT_EQ(Preferences::File(), dir / "preferences.json");
         EXPECT_TRUE(log.Has(LogLevel::Error, (dir / "preferences.json").string())) << log.All();
-        EXPECT_FALSE(fs::exists(dir / "preferences.json"));
+        // Either nothing could be read, or what was (an unreadable entry as text beside its key) is
+        // written back at once.
+        if (fs::exists(dir / "preferences.json")) {
+            const auto entries = nlohmann::json::parse(Slurp(dir / "preferences.json"))["entries"];
+            EXPECT_FALSE(entries.contains("a"));
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries.begin().key().rfind("a.damaged-", 0), 0u);
+        }
         const auto damaged = DamagedFiles(dir.path());
         ASSERT_EQ(damaged.size(), 1u);
         EXPECT_TRUE(Slurp(damaged[0]) == content);
@@ -327,3 +335,110 @@ TEST_F(StoragePreferences, InvalidUtf8MeansTheSameBeforeAndAfterRestart) {
 }
 
 }  // namespace
+
+TEST_F(StoragePreferences, OneDamagedEntryCostsThatEntryOnly) {
+    // A file written by the store itself, then damaged in one entry's bytes.
+    Preferences::Load(file);
+    for (int slot = 0; slot < 4; ++slot)
+        Preferences::SetString(std::to_string(slot), "{\"retries\":" + std::to_string(slot) + ",\"levels\":[]}");
+    Preferences::SetInt("Music", 1);
+    ASSERT_TRUE(Preferences::Save());
+    const std::string good = Slurp(file);
+
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kept;     // keys still readable
+        std::vector<std::string> damaged;  // keys kept aside as text
+    };
+    auto damage = [&](const std::string& inside, const std::string& with) {
+        std::string t = good;
+        const auto at = t.find(inside);
+        EXPECT_NE(at, std::string::npos) << inside;
+        return t.replace(at, inside.size(), with);
+    };
+    const Case cases[] = {
+        {"bad byte inside slot 2's text", damage("\\\"retries\\\":2", "\\\"retr\x01ies\\\":2"), {"0", "1", "3", "Music"}, {"2"}},
+        {"broken syntax in slot 1", damage("\"value\": \"{\\\"retries\\\":1", "\"value\" \"{\\\"retries\\\":1"), {"0", "2", "3", "Music"}, {"1"}},
+        {"valid JSON, one entry of the wrong type", damage("\"type\": \"int\"", "\"type\": \"bool\""), {"0", "1", "2", "3"}, {"Music"}},
+        {"cut off after slot 1", good.substr(0, good.find("\"2\"")), {"0", "1"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences::ResetForTests();
+        for (const auto& name : Listing(file.parent_path())) fs::remove(file.parent_path() / name);
+        Spit(file, c.text);
+        Preferences::Load(file);
+        for (const auto& key : c.kept) EXPECT_TRUE(Preferences::HasKey(key)) << key << "\n" << log.All();
+        if (Preferences::HasKey("3")) {
+            EXPECT_EQ(Preferences::GetString("3"), "{\"retries\":3,\"levels\":[]}");
+        }
+        EXPECT_EQ(Preferences::DamagedKeys(), c.damaged);
+        for (const auto& key : c.damaged) EXPECT_FALSE(Preferences::HasKey(key));
+        // The damaged file is kept as it was, and the store written next holds every entry it read,
+        // the unreadable ones as text beside their key.
+        const auto aside = DamagedFiles(file.parent_path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(Slurp(aside[0]) == c.text);
+        EXPECT_FALSE(Preferences::HasUnsavedChanges()) << "what was read is on disk at once, before any crash";
+        ASSERT_TRUE(Preferences::Save()) << log.All();
+        const auto saved = nlohmann::json::parse(Slurp(file))["entries"];
+        for (const auto& key : c.kept) EXPECT_TRUE(saved.contains(key)) << key;
+        for (const auto& key : c.damaged) {
+            bool keptAside = false;
+            for (const auto& [k, v] : saved.items()) keptAside = keptAside || k.rfind(key + ".damaged-", 0) == 0;
+            EXPECT_TRUE(keptAside) << key;
+        }
+    }
+}
+
+TEST_F(StoragePreferences, FileThatCannotBeReadOrKeptIsNeverWrittenOver) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool movedAside;
+    };
+    const Case cases[] = {
+        {"a folder where the file should be", [&] { fs::create_directories(file / "inner"); }, false},
+        {"nested deeper than any store", [&] { Spit(file, std::string(100000, '[') + std::string(100000, ']')); }, true},
+        {"a number beyond double range", [&] { Spit(file, R"({"version":1e400,"entries":{}})"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences::ResetForTests();
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        c.arrange();
+        Preferences::Load(file);
+        EXPECT_FALSE(Preferences::LoadProblem().empty());
+        EXPECT_EQ(DamagedFiles(file.parent_path()).size(), c.movedAside ? 1u : 0u) << log.All();
+        Preferences::SetInt("fresh", 1);
+        EXPECT_EQ(Preferences::Save(), c.movedAside) << log.All();
+    }
+}
+
+TEST_F(StoragePreferences, ReadOnlyLoadChangesNothing) {
+    fs::create_directories(file.parent_path());
+    const std::string damaged = R"({"version":1,"entries":{"0":{"type":"string","value":"x"},"Music":{"type":"bool"}}})";
+    Spit(file, damaged);
+    Preferences::Load(file, Preferences::LoadMode::ReadOnly);
+    EXPECT_TRUE(Preferences::HasKey("0"));
+    EXPECT_EQ(Preferences::DamagedKeys(), std::vector<std::string>{"Music"});
+    EXPECT_FALSE(Preferences::LoadProblem().empty());
+    Preferences::SetInt("x", 1);
+    EXPECT_FALSE(Preferences::Save());
+    EXPECT_EQ(Listing(file.parent_path()), std::set<std::string>{"preferences.json"});
+    EXPECT_TRUE(Slurp(file) == damaged);
+}
+
+TEST_F(StoragePreferences, FifoOrDeviceIsRefusedWithoutBlocking) {
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    Preferences::Load(file);  // would wait for a writer forever if opened blocking
+    EXPECT_TRUE(log.Has(LogLevel::Error, "not a regular file")) << log.All();
+    EXPECT_FALSE(Preferences::HasKey("anything"));
+    Preferences::ResetForTests();
+    Preferences::Load("/dev/zero");  // neither read without end nor moved
+    EXPECT_NE(Preferences::LoadProblem().find("not a regular file"), std::string::npos);
+    EXPECT_TRUE(fs::exists("/dev/zero"));
+}

@@ -1,5 +1,6 @@
 // UI layout, text layout and pointer presses, all without a GPU.
 
+#include "engine/core/FileIO.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -264,6 +267,101 @@ TEST(Font, MetricsAndFallbackGlyph) {
     size_t i = 1;
     EXPECT_EQ(DecodeUtf8(bad, i), 0xFFFDu);
     EXPECT_EQ(i, 2u);
+}
+
+// Glyphs get their distance field when a text first draws them, each in the place laid out for it.
+TEST(Font, BakesAGlyphOnceIntoItsOwnPlace) {
+    REQUIRE_FONT(font);
+    const int w = font->atlasWidth();
+    auto texel = [&](float u, float v) {
+        const int x = std::clamp(static_cast<int>(u * static_cast<float>(w)), 0, w - 1);
+        const int y = std::clamp(static_cast<int>(v * static_cast<float>(font->atlasHeight())), 0, font->atlasHeight() - 1);
+        return font->atlas()[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    };
+    // The glyph's quad and its place in the atlas have the same size in texels.
+    auto inside = [&](const Font::Glyph& g) {
+        int most = 0;
+        for (float fy = 0.1f; fy < 0.95f; fy += 0.05f)
+            for (float fx = 0.1f; fx < 0.95f; fx += 0.05f)
+                most = std::max<int>(most, texel(g.u0 + (g.u1 - g.u0) * fx, g.v0 + (g.v1 - g.v0) * fy));
+        return most;
+    };
+    const Font::Glyph& w0 = font->glyph(0x2192);  // an arrow no other test draws
+    EXPECT_NEAR((w0.u1 - w0.u0) * static_cast<float>(w), (w0.x1 - w0.x0) * 48.f, 1e-3f);
+    const uint32_t before = font->atlasVersion();
+    EXPECT_EQ(inside(w0), 0) << "not drawn yet";
+    EXPECT_TRUE(font->Bake("\u2192"));
+    EXPECT_EQ(font->atlasVersion(), before + 1);
+    EXPECT_GE(inside(w0), 128) << "the field is inside the outline somewhere";
+    // The padding round it is outside the outline.
+    EXPECT_LT(texel(w0.u0 + 0.5f / static_cast<float>(w), (w0.v0 + w0.v1) * 0.5f), 128);
+    EXPECT_FALSE(font->Bake("\u2192 \u2192"));
+    EXPECT_EQ(font->atlasVersion(), before + 1);
+
+    // Every glyph baked fills its own place and no other.
+    std::string all;
+    for (char c = 33; c < 127; ++c) all += c;
+    font->Bake(all);
+    for (char c = 33; c < 127; ++c) {
+        const Font::Glyph& g = font->glyph(static_cast<uint32_t>(c));
+        SCOPED_TRACE(std::string(1, c));
+        ASSERT_TRUE(g.visible);
+        EXPECT_GE(inside(g), 128);
+        EXPECT_LT(texel(g.u0 + 0.5f / static_cast<float>(w), g.v0 + 0.5f / static_cast<float>(font->atlasHeight())), 128);
+    }
+}
+
+// The baked fields kept in a file come back into a font loaded anew; a file that does not fit is not used.
+TEST(Font, CacheOfBakedGlyphsComesBackAndOnlyWhenItFits) {
+    REQUIRE_FONT(font);
+    (void)font;
+    std::string pattern = (std::filesystem::temp_directory_path() / "stride-font-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::filesystem::path cache = dir / "fonts" / "regular.sdf";
+    std::string error;
+    const auto first = Font::Load(Font::k_regularPath, error);
+    ASSERT_TRUE(first) << error;
+    first->Bake("Coins");
+    ASSERT_TRUE(first->WriteCache(cache));
+
+    const auto second = Font::Load(Font::k_regularPath, error);
+    ASSERT_TRUE(second);
+    const uint32_t before = second->atlasVersion();
+    ASSERT_TRUE(second->ReadCache(cache));
+    EXPECT_GT(second->atlasVersion(), before) << "what was read must reach the texture";
+    EXPECT_EQ(second->atlas(), first->atlas());
+    EXPECT_FALSE(second->Bake("Coins")) << "already baked";
+    EXPECT_TRUE(second->Bake("x"));
+
+    // Another font's cache, a cut file and a foreign one are all refused, leaving the font as it was.
+    const auto bold = Font::Load(Font::k_boldPath, error);
+    if (bold) {
+        EXPECT_FALSE(bold->ReadCache(cache));
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(cache, bytes));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = bytes;
+    flipped[0] = 'X';
+    std::string badFlag = bytes;
+    badFlag[40] = 7;  // the first glyph place's flag, past the header
+    const Case cases[] = {{"cut short", bytes.substr(0, bytes.size() - 1)}, {"longer", bytes + "x"},
+                          {"another magic", flipped}, {"a flag that is neither 0 nor 1", badFlag}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileAtomic(cache, c.bytes));
+        const auto fresh = Font::Load(Font::k_regularPath, error);
+        ASSERT_TRUE(fresh);
+        EXPECT_FALSE(fresh->ReadCache(cache));
+        EXPECT_TRUE(fresh->Bake("C")) << "nothing was taken from the refused file";
+    }
+    EXPECT_FALSE(first->ReadCache(dir / "missing.sdf"));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

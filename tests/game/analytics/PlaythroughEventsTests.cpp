@@ -64,8 +64,9 @@ TEST_F(Playthrough, FromTheSplashToTheMenuTheLogHoldsTheStartUpEvents) {
     const std::string out = RunStride("--headless --frames 600 --seed 5 --data-dir " + dir.string(), code);
     ASSERT_EQ(code, 0) << out;
     // Sent on the way from the splash to the menu: the first provider's login event when it becomes
-    // ready, then the version 5.5 s after the manager starts. Nothing before the form was answered.
-    const std::vector<std::string> expected = {"login", "V-0.1.0"};
+    // ready, the version 5.5 s after the manager starts, then the mode screen's opening. Nothing before
+    // the form was answered.
+    const std::vector<std::string> expected = {"login", "V-0.1.0", "ModeSelection_Opened"};
     EXPECT_EQ(LoggedNames(), expected);
     EXPECT_TRUE(fs::exists(dir / "consent.json"));
 

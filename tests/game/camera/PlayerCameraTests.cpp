@@ -3,6 +3,7 @@
 
 #include "tests/support/AllocationCounter.h"
 
+#include "game/camera/AspectFraming.h"
 #include "game/camera/OnAreaDetection.h"
 #include "game/entity/StateClassRegistry.h"
 #include "game/player/PlayerState.h"
@@ -13,8 +14,12 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/Screen.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -525,6 +530,61 @@ TEST_F(PlayerCameraTest, FramesWithoutAllocating) {
         Frames(1);
     }
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// Screens from 21:9 to 9:21: a narrower screen never sees less of the height, keeps at least the share
+// of the landscape width it promises, and nothing changes from 16:9 up.
+TEST(AspectFraming, NarrowScreensWidenTheViewThenStandBack) {
+    constexpr float k_authored = 50.f;
+    const float landscapeWidth = std::tan(k_authored * 0.5f * Mathf::Deg2Rad) * AspectFraming::k_referenceAspect;
+    float previousFov = 0.f, previousScale = 0.f;
+    for (float aspect : {21.f / 9.f, 16.f / 9.f, 4.f / 3.f, 1.f, 9.f / 16.f, 9.f / 21.f}) {
+        const AspectFraming f = AspectFraming::For(aspect, k_authored);
+        if (aspect >= AspectFraming::k_referenceAspect) {
+            EXPECT_FLOAT_EQ(f.fieldOfView, k_authored) << aspect;
+            EXPECT_FLOAT_EQ(f.distanceScale, 1.f) << aspect;
+        }
+        EXPECT_GE(f.fieldOfView, k_authored) << aspect;
+        EXPECT_LE(f.fieldOfView, AspectFraming::k_maxFieldOfView + 1e-3f) << aspect;
+        EXPECT_GE(f.fieldOfView, previousFov - 1e-3f) << aspect;
+        EXPECT_GE(f.distanceScale, previousScale - 1e-5f) << aspect;
+        // Half the width seen at the authored distance, over the landscape's.
+        const float width = std::tan(f.fieldOfView * 0.5f * Mathf::Deg2Rad) * aspect * f.distanceScale;
+        const float promised = std::pow(std::min(aspect / AspectFraming::k_referenceAspect, 1.f), AspectFraming::k_coverageExponent);
+        EXPECT_GE(width / landscapeWidth, promised - 1e-4f) << aspect;
+        previousFov = f.fieldOfView;
+        previousScale = f.distanceScale;
+    }
+    EXPECT_GT(AspectFraming::For(9.f / 21.f, k_authored).distanceScale, 1.f) << "past the widest view it stands back";
+    EXPECT_FLOAT_EQ(AspectFraming::For(0.f, k_authored).fieldOfView, k_authored) << "a screen without size changes nothing";
+}
+
+// On a phone held upright the course some way ahead of the player is still on screen; back in
+// landscape the lens and distance are the authored ones again.
+TEST_F(PlayerCameraTest, PortraitScreensKeepTheCourseAheadInView) {
+    struct Restore {
+        int w = Screen::width(), h = Screen::height();
+        ~Restore() { Screen::SetSize(w, h); }
+    } restore;
+    Screen::SetSize(720, 1280);
+    StandStill();
+    Camera* lens = Camera::main();
+    ASSERT_NE(lens, nullptr);
+    const AspectFraming expected = AspectFraming::For(720.f / 1280.f, 50.f);
+    EXPECT_NEAR(lens->fieldOfView, expected.fieldOfView, 1e-3f);
+    EXPECT_GT(cam->distanceScale(), 1.f);
+    EXPECT_NEAR(cam->framingTransposer->cameraDistance, cam->maxDistance * cam->distanceScale(), 1e-3f);
+
+    const Vector3 ahead = player->unsizedPosition() + Vector3{0, 0, 8};
+    const Vector3 v = lens->WorldToViewportPoint(ahead);
+    EXPECT_GT(v.z, 0.f);
+    EXPECT_GT(v.x, 0.02f) << "8 units ahead falls off the screen";
+    EXPECT_LT(v.x, 0.98f) << "8 units ahead falls off the screen";
+
+    Screen::SetSize(1280, 720);
+    Frames(1);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 50.f);
+    EXPECT_FLOAT_EQ(cam->distanceScale(), 1.f);
 }
 
 }  // namespace

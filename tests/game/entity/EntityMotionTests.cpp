@@ -169,15 +169,24 @@ TEST_F(Motion, PushOutOnlyWithoutLateralSpeedAndContactsReachLevelObjects) {
     Load("course");
     SceneObject* sink = Find("sink");
     // Sunk half a unit into the box, standing on the ground beside it.
-    walker->transform().SetPosition({-30.0f - 0.5f - 0.5f + 0.3f, 0, 30});
-    walker->input = {0, 0, 1e-6f};  // lateral speed: no push-out
+    const Vector3 sunk{-30.0f - 0.5f - 0.5f + 0.3f, 0, 30};
+    walker->transform().SetPosition(sunk);
     Frames(1);
-    const float sunk = walker->transform().position().x;
-    walker->input = {};
-    walker->velocity = {};
+    walker->transform().SetPosition(sunk);
+    walker->SetLateralVelocity({0, 0, 1e-6f});
+    walker->HandlePenetration();
+    EXPECT_EQ(walker->transform().position().x, sunk.x) << "lateral speed: no push-out";
     walker->SetLateralVelocity({0, 0, 0});
+    walker->HandlePenetration();
+    EXPECT_LT(walker->transform().position().x, sunk.x - 0.2f) << "pushed out standing still";
+
+    // A moving entity leaves it too: its controller steps out of what it overlaps before it moves.
+    walker->transform().SetPosition(sunk);
+    walker->input = {0, 0, 1};
+    Frames(1);
+    EXPECT_LT(walker->transform().position().x, sunk.x - 0.2f);
+    walker->input = {};
     Frames(5);
-    EXPECT_LT(walker->transform().position().x, sunk - 0.2f) << "pushed out once standing still";
     EXPECT_GT(sink->GetComponent<motion::ContactCounter>()->contacts, 0);
     auto* state = dynamic_cast<motion::MoveState*>(walker->states()->current());
     ASSERT_NE(state, nullptr);

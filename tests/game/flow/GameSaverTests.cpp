@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace save_test;
@@ -96,6 +99,29 @@ TEST_P(EveryForm, WritesLeaveNoTemporaryFiles) {
     for (int i = 0; i < GameSaver::TotalSlots; ++i) w.saver().Save(Sample(i), i);
     for (const std::string& entry : Listing(w.data()))
         EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry;
+}
+
+TEST_P(EveryForm, StartingRemovesWhatSavesKilledMidWriteLeftAndNothingElse) {
+    SaveWorld w(GetParam());
+    w.saver().Save(Sample(1), 2);
+    // The file a slot lives in: its own in the file forms, the preference store in the other.
+    const std::filesystem::path slot =
+        GetParam() == Mode::PlayerPrefs ? engine::Preferences::File() : w.saver().GetFilePath(2);
+    const std::string name = slot.filename().string();
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string left = "." + name + ".tmp-" + std::to_string(ended) + "-0";
+    const std::string running = "." + name + ".tmp-" + std::to_string(::getpid()) + "-9";
+    for (const std::string& f : {left, running, std::string("notes.txt"), "." + name + ".tmp-old"}) Spit(w.data() / f, "x");
+    const std::set<std::string> before = Listing(w.data());
+
+    LogCapture log;
+    w.runtime().Frame(1.0 / 60.0);
+    std::set<std::string> expected = before;
+    expected.erase(left);
+    EXPECT_EQ(Listing(w.data()), expected);
+    EXPECT_TRUE(w.saver().Load(2)) << "the slot itself is untouched";
 }
 
 TEST(GameSaver, FileNamesFollowTheAuthoredFields) {

@@ -167,7 +167,9 @@ TEST(Game, CreateFillsTheNamedModesLevels) {
     w.game().ModeStatus = true;
     w.game().initialRetries = 5;
     w.game().Currentlevels()[0].coins = 99;
+    const auto before = DateTime::UtcNow().time();
     GameData d = GameData::Create("ADVANCE");
+    const auto after = DateTime::UtcNow().time();
     EXPECT_EQ(d.ModeName, "ADVANCE");
     EXPECT_EQ(d.retries, 5);
     EXPECT_TRUE(d.isThisModeLocked);
@@ -178,10 +180,11 @@ TEST(Game, CreateFillsTheNamedModesLevels) {
         EXPECT_EQ(l.coins, 0);
         EXPECT_EQ(l.CollectedStars(), 0);
     }
-    const auto now = DateTime::UtcNow().time();
     auto created = DateTime::Parse(d.createdAt);
     ASSERT_TRUE(created);
-    EXPECT_LE(std::chrono::abs(now - created->time()), std::chrono::seconds(5));
+    // Stamped while it was made, however long that took.
+    EXPECT_GE(created->time(), before);
+    EXPECT_LE(created->time(), after);
     EXPECT_TRUE(GameData::Create("NO SUCH MODE").levels.empty());
 }
 

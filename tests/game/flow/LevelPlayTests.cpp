@@ -32,6 +32,7 @@ protected:
         game = Game::instance();
         saver = GameSaver::instance();
         ASSERT_TRUE(game && saver);
+        if (!game->hasLoadedSlot()) Choose(TUTORIAL, 0);
         game->CurrentMode = TUTORIAL;
         game->CurrentLevelNumber = 0;
         player = rt.FindFirstObjectOfType<Player>();
@@ -57,7 +58,7 @@ protected:
     Player* player = nullptr;
 };
 
-TEST_F(LevelPlayTest, TheRecordedRunCollectsEverythingTakesAHitAndFinishes) {
+TEST_F(LevelPlayTest, TheRecordedRunCollectsEverythingClearsTheHazardAndFinishes) {
     LoadTutorial0();
     std::vector<int> coins;
     std::vector<std::vector<bool>> stars;
@@ -73,9 +74,9 @@ TEST_F(LevelPlayTest, TheRecordedRunCollectsEverythingTakesAHitAndFinishes) {
 
     EXPECT_EQ(coins, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(stars, (std::vector<std::vector<bool>>{{true, false, false}, {true, true, false}, {true, true, true}}));
-    EXPECT_EQ(hurt, 1);
+    EXPECT_EQ(hurt, 0) << "jumped over the hazard";
     EXPECT_EQ(died, 0);
-    EXPECT_EQ(player->health()->current(), 2);
+    EXPECT_EQ(player->health()->current(), 3);
     ASSERT_NE(End(), nullptr);
     EXPECT_TRUE(End()->triggered());
     EXPECT_TRUE(score->stopTime);

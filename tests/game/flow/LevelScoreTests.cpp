@@ -14,6 +14,8 @@ protected:
     // carries over from run to run, as between level cards.
     void Run(Modes mode, int level, float seconds, int coins) {
         rt.ReplaceActiveScene("level", -1);
+        // The mode card loads the slot once; the level cards only pick a level.
+        if (!game->hasLoadedSlot() || game->dataIndex() != mode) Choose(mode, level);
         game->CurrentMode = mode;
         game->CurrentLevelNumber = level;
         MakeScore();

@@ -5,7 +5,7 @@
 
 #include "game/flow/GameLevelManager.h"
 #include "game/flow/Level.h"
-#include "game/flow/LevelOutcomeStubs.h"
+#include "game/flow/LevelPauser.h"
 #include "game/flow/LevelReference.h"
 #include "game/flow/LevelStarter.h"
 #include "game/player/Player.h"
@@ -83,7 +83,7 @@ TEST_F(LevelSpawningTest, TheScenesPlayerKeepsItsRotationAndTheLevelStartOpensPl
         << "only the position is taken from the start point";
     EXPECT_EQ(started, 1);
     EXPECT_FALSE(score->stopTime);
-    EXPECT_TRUE(LevelOutcomes::canPause());
+    EXPECT_TRUE(LevelPauser::instance()->canPause);
     EXPECT_TRUE(player->inputs()->enabled());
     EXPECT_TRUE(player->controller()->enabled());
     Seconds(1);
@@ -117,14 +117,19 @@ TEST_F(LevelSpawningTest, ADeathSpendsARetryAndBringsThePlayerBackToTheLevelsSta
     const int retries = game->retries();
     player->Die();
     Seconds(0.5f);
-    EXPECT_FALSE(LevelOutcomes::canPause()) << "play is locked while the player is down";
+    EXPECT_FALSE(LevelPauser::instance()->canPause) << "play is locked while the player is down";
     EXPECT_FALSE(player->inputs()->enabled());
-    Seconds(0.6f);
+    EXPECT_EQ(game->retries(), retries) << "the retry is spent when the screen is dark";
+    // 1 s before the fade, about 1 s of fading out.
+    Seconds(1.6f);
     EXPECT_EQ(game->retries(), retries - 1);
     EXPECT_LT(engine::Vector3::Distance(player->transform().position(), start), 0.1f);
     EXPECT_TRUE(player->isAlive());
+    EXPECT_FALSE(player->inputs()->enabled()) << "input returns when the screen is clear again";
+    // 0.5 s, then about 1 s of fading in.
+    Seconds(1.6f);
     EXPECT_TRUE(player->inputs()->enabled());
-    EXPECT_TRUE(LevelOutcomes::canPause());
+    EXPECT_TRUE(LevelPauser::instance()->canPause);
 }
 
 TEST_F(LevelSpawningTest, ADeathWithoutRetriesFailsTheLevelAndRecordsTheRun) {
@@ -134,9 +139,11 @@ TEST_F(LevelSpawningTest, ADeathWithoutRetriesFailsTheLevelAndRecordsTheRun) {
     Seconds(2);
     LogCapture log;
     ThePlayer()->Die();
-    Seconds(1.5f);
-    EXPECT_EQ(game->retries(), 0);
+    Seconds(1.f);
     EXPECT_TRUE(score->stopTime);
+    EXPECT_TRUE(log.Events().empty()) << "the failure follows 5 s after the last death";
+    Seconds(5.5f);
+    EXPECT_EQ(game->retries(), 0);
     EXPECT_FALSE(ThePlayer()->isAlive());
     const auto slot = saver->Load(TUTORIAL);
     ASSERT_TRUE(slot);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,8 +56,10 @@ private:
 class LevelFlowScene : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Unique to this process: suites of other checkouts may run on the same machine at once.
         m_dataDir = std::filesystem::temp_directory_path() /
-                    ("stride_levelflow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                    ("stride_levelflow_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_dataDir);
         engine::Application::SetPersistentDataPath(m_dataDir);
         engine::Time::SetTimeScale(1);
@@ -89,10 +93,16 @@ protected:
         }
         return *game;
     }
-    // Chooses a mode and level the way the screens do: the slot is loaded into the mode's list.
+    // Chooses a mode and level the way the screens do: the slot (made first when missing, as the mode
+    // screen does) is loaded into the mode's list.
     void Choose(Modes mode, int level) {
         game->CurrentMode = mode;
-        if (auto data = saver->Load(mode)) game->LoadState(mode, *data);
+        auto data = saver->Load(mode);
+        if (!data) {
+            data = GameData::Create(ModeText(mode));
+            saver->Save(*data, mode);
+        }
+        game->LoadState(mode, *data);
         game->CurrentLevelNumber = level;
     }
     LevelScore& MakeScore() {

@@ -1,5 +1,6 @@
 // A process killed while it saves never leaves a slot behind that does not load: a child saves in a
-// loop and is killed at random moments; each time, the slot loads and is one of the records written.
+// loop and is killed at random moments; each time, the slot loads and is one of the records written,
+// and a saver starting afterwards clears the temporary the killed save was writing.
 
 #include "SaveTestSupport.h"
 
@@ -45,23 +46,40 @@ TEST_P(SaveCrash, KilledWhileSavingLeavesARecordThatWasWritten) {
     const unsigned seed = fixed && *fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pause(1000, 25000);  // microseconds
-    int filled = 0;
     for (int round = 0; round < 12; ++round) {
+        // The child says when its first save is down, so every kill falls among saves whatever the
+        // machine's speed.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::alarm(30);  // never outlive a parent that could not kill us
+            ::close(ready[0]);
             engine::Log::SetStderr(false);
             engine::Application::SetPersistentDataPath(dir.path());
             engine::Preferences::Load(prefs);
             GameSaver saver;
             saver.mode = GetParam();
-            for (int i = round * 1000000;; ++i) saver.Save(Written(i), 0);
+            for (int i = round * 1000000;; ++i) {
+                saver.Save(Written(i), 0);
+                if (ready[1] >= 0) {
+                    const char one = 1;
+                    (void)!::write(ready[1], &one, 1);
+                    ::close(ready[1]);
+                    ready[1] = -1;
+                }
+            }
         }
-        ::usleep(static_cast<useconds_t>(pause(random)));
+        ::close(ready[1]);
+        char one = 0;
+        const bool saved = ::read(ready[0], &one, 1) == 1;
+        ::close(ready[0]);
+        if (saved) ::usleep(static_cast<useconds_t>(pause(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ASSERT_TRUE(saved) << "the child never completed a save";
 
         engine::Application::SetPersistentDataPath(dir.path());
         engine::Preferences::ResetForTests();
@@ -69,17 +87,16 @@ TEST_P(SaveCrash, KilledWhileSavingLeavesARecordThatWasWritten) {
         GameSaver saver;
         saver.mode = GetParam();
         GameSaver::Slot slot = saver.Inspect(0);
-        ASSERT_NE(slot.state, GameSaver::Slot::State::Damaged) << slot.reason << " (round " << round << ", seed " << seed << "; STRIDE_TEST_SEED=" << seed << " repeats it)";
-        if (slot.state == GameSaver::Slot::State::Empty) {
-            EXPECT_EQ(filled, 0) << "a slot once written never disappears (round " << round << ")";
-            continue;
-        }
-        ++filled;
+        ASSERT_EQ(slot.state, GameSaver::Slot::State::Filled) << slot.reason << " (round " << round << ", seed " << seed << "; STRIDE_TEST_SEED=" << seed << " repeats it)";
         EXPECT_SAME_DATA(*slot.data, Written(slot.data->retries));
-        for (const std::string& entry : storage_test::Listing(dir.path()))
+        // What the killed save was writing goes when a saver starts; the slot stays.
+        saver.RemoveUnfinishedWrites();
+        for (const std::string& entry : storage_test::Listing(dir.path())) {
             EXPECT_EQ(entry.find("damaged"), std::string::npos) << entry;
+            EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry << " (round " << round << ")";
+        }
+        EXPECT_EQ(saver.Inspect(0).state, GameSaver::Slot::State::Filled);
     }
-    EXPECT_GT(filled, 0) << "the child never completed a save";
     engine::Preferences::ResetForTests();
     engine::Application::SetPersistentDataPath({});
 }

@@ -122,4 +122,13 @@ TEST_F(ItemBoxTest, ABoxWithoutItemsTurnsEmptyOnTheFirstBump) {
     EXPECT_EQ(box.itemBoxRenderer->sharedMaterial(), EmptyMaterial());
 }
 
+TEST_F(ItemBoxTest, AnEmptyBoxShowsTheEmptyMaterialEvenWhereItsRendererHadItsOwnCopy) {
+    ItemBox& box = Get<ItemBox>("CoinBox");
+    MeshRenderer& renderer = *box.itemBoxRenderer;
+    renderer.material().color = Color::red();  // a tint of this box only, as a hit flash makes
+    box.Disable();
+    EXPECT_EQ(renderer.drawnMaterial().color, EmptyMaterial()->color);
+    EXPECT_EQ(renderer.drawnMaterial().emissionColor, EmptyMaterial()->emissionColor);
+}
+
 }  // namespace

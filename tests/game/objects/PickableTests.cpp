@@ -1,5 +1,6 @@
 #include "GadgetTestSupport.h"
 
+#include "game/enemy/Enemy.h"
 #include "game/entity/Entity.h"
 #include "game/objects/Pickable.h"
 
@@ -11,8 +12,13 @@ using KESTRELBAY::StrideKit::Pickable;
 
 namespace {
 
-// Stands in for an enemy: an entity that counts the damage it is dealt.
+// An entity that counts the damage it is dealt; an enemy only when it is one by class, not by its tag.
 class DamageDummy : public KESTRELBAY::StrideKit::Entity<DamageDummy> {
+public:
+    int damageTaken = 0;
+    void ApplyDamage(int damage) override { damageTaken += damage; }
+};
+class CountingEnemy : public KESTRELBAY::StrideKit::Enemy {
 public:
     int damageTaken = 0;
     void ApplyDamage(int damage) override { damageTaken += damage; }
@@ -167,23 +173,28 @@ TEST_F(PickableTest, TouchingAHazardRespawnsOnlyWithBothSwitches) {
 TEST_F(PickableTest, HurtsAnEnemyOnlyWhenFasterThanTheMinimumSpeed) {
     SceneObject& target = rt.CreateObject("Target");
     target.transform().SetPosition({10, 1, 0});
-    auto& dummy = target.AddComponent<DamageDummy>();
+    auto& enemy = target.AddComponent<CountingEnemy>();
+    // Tagged like an enemy, but no enemy.
+    SceneObject& lookalike = rt.CreateObject("Lookalike");
+    lookalike.transform().SetPosition({-10, 1, 0});
+    lookalike.SetTag("Enemy");
+    auto& dummy = lookalike.AddComponent<DamageDummy>();
     box->damage = 2;
     struct Case {
-        const char* tag;
+        const char* what;
         bool attackEnemies;
         float speed;
         int damage;
     };
-    for (const Case c : {Case{"Enemy", true, 5.0f, 0}, Case{"Enemy", true, 5.1f, 2}, Case{"Enemy", false, 9, 0},
-                         Case{"Untagged", true, 9, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.tag << " " << c.attackEnemies << " " << c.speed);
-        target.SetTag(c.tag);
+    for (const Case c : {Case{"enemy", true, 5.0f, 0}, Case{"enemy", true, 5.1f, 2}, Case{"enemy", false, 9, 0},
+                         Case{"lookalike", true, 9, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.what << " " << c.attackEnemies << " " << c.speed);
+        const bool isEnemy = std::string_view(c.what) == "enemy";
         box->attackEnemies = c.attackEnemies;
-        dummy.damageTaken = 0;
+        enemy.damageTaken = dummy.damageTaken = 0;
         body->SetVelocity({0, 0, c.speed});
-        box->OnEntityContact(dummy);
-        EXPECT_EQ(dummy.damageTaken, c.damage);
+        box->OnEntityContact(isEnemy ? static_cast<KESTRELBAY::StrideKit::Entity<>&>(enemy) : dummy);
+        EXPECT_EQ(isEnemy ? enemy.damageTaken : dummy.damageTaken, c.damage);
     }
 }
 

@@ -38,12 +38,47 @@ TEST_F(PlayerInput, ShippedActionsBindEveryActionToKeyboardAndGamepad) {
             keyboard = keyboard || b.source == S::Key || b.source == S::KeyComposite;
             gamepad = gamepad || b.source == S::GamepadButton || b.source == S::GamepadStick;
         }
-        EXPECT_TRUE(keyboard);
+        // "Run" is never read (running follows the deflection), so no key is spent on it.
+        if (std::string_view(name) != "Run") {
+            EXPECT_TRUE(keyboard);
+        }
         EXPECT_TRUE(gamepad);
     }
     EXPECT_EQ(actions->FindAction("Movement")->kind(), engine::InputActionKind::Value2D);
     EXPECT_EQ(actions->FindAction("Look")->kind(), engine::InputActionKind::Value2D);
     EXPECT_FLOAT_EQ(actions->deadZone(), 0.125f);
+}
+
+TEST_F(PlayerInput, ShiftHeldLetsTheKeyboardWalkWhereTheKeysAloneRun) {
+    using engine::Key;
+    struct Case {
+        std::vector<Key> keys;
+        float raw;  // GetMovementDirection().z
+        bool running;
+    };
+    Load("flat");
+    PlayerInputManager& in = *player->inputs();
+    engine::Keyboard& keyboard = engine::InputSystem::Get().keyboard();
+    for (const Case& c : {Case{{Key::D}, 1, true}, Case{{Key::LeftShift, Key::D}, 0.4286f, false},
+                          Case{{Key::RightShift, Key::Left}, -0.4286f, false}, Case{{Key::LeftShift}, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, " << c.raw);
+        keyboard.ReleaseAll();
+        for (Key k : c.keys) keyboard.SetKey(k, true);
+        Frames(1);
+        EXPECT_NEAR(in.GetMovementDirection().z, c.raw, 1e-4f);
+        EXPECT_EQ(in.GetRun(), c.running);
+        in.GetRunUp();
+    }
+    // Held long enough to reach top speed: the walking one with Shift, the running one without.
+    keyboard.ReleaseAll();
+    keyboard.SetKey(Key::LeftShift, true);
+    keyboard.SetKey(Key::D, true);
+    Frames(120);
+    EXPECT_NEAR(player->lateralVelocity().magnitude(), stats().topSpeed, 0.05f);
+    keyboard.SetKey(Key::LeftShift, false);
+    Frames(120);
+    EXPECT_NEAR(player->lateralVelocity().magnitude(), stats().runningTopSpeed, 0.05f);
+    keyboard.ReleaseAll();
 }
 
 TEST_F(PlayerInput, MovementIsTheStickHorizontalAlongWorldZ) {

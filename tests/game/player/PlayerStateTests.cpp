@@ -150,6 +150,8 @@ TEST_F(States, PlayingAllocatesNothingPerFrame) {
     Frames(30);  // every state visited once warms its lazy caches
     Tap(k_jump);
     Frames(60);
+    Tap(k_spin);  // and the spin's attack volume starts once
+    Frames(40);
     test_support::AllocationCounter counter;
     for (int i = 0; i < 3; ++i) {
         Frames(20);

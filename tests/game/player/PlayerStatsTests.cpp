@@ -56,12 +56,17 @@ TEST(PlayerStatsAsset, ShippedSetsAuthorEveryFieldAtItsCompiledDefault) {
         ASSERT_NE(loaded, nullptr) << FirstError(errors);
         EXPECT_TRUE(errors.empty()) << FirstError(errors);
         EXPECT_EQ(loaded->multiJumps, c.multiJumps);
+        // The layers of the course's ledges ("Ledge" 8, "Ledge, no climb" 10) and walls ("Wall" 9).
+        EXPECT_EQ(loaded->ledgeHangingLayers, (1u << 8) | (1u << 10));
+        EXPECT_EQ(loaded->ledgeClimbingLayers, 1u << 8);
+        EXPECT_EQ(loaded->wallDragLayers, 1u << 9);
         // Unknown keys fail the load, so with every field present the file and the class agree exactly.
         const nlohmann::json file = ReadJson(std::string(STRIDE_DEFAULT_ASSET_DIR "/") + c.path);
         EachField fields{[&](const std::string& name, auto member) {
             SCOPED_TRACE(name);
             EXPECT_TRUE(file.contains(name));
-            if (name != "multiJumps") {
+            if (name != "multiJumps" && name != "ledgeHangingLayers" && name != "ledgeClimbingLayers" &&
+                name != "wallDragLayers") {
                 EXPECT_EQ(loaded->*member, defaults.*member);
             }
         }};

@@ -1,7 +1,7 @@
 #include "PresentationTestSupport.h"
 #include "engine/assets/Schema.h"
 
-#include "game/flow/LevelOutcomeStubs.h"
+#include "game/flow/LevelPauser.h"
 #include "game/player/PlayerStateManager.h"
 #include "game/player/states/SpinPlayerState.h"
 #include "game/player/states/WalkPlayerState.h"
@@ -232,17 +232,18 @@ TEST_F(Effects, TheEventListenerRelaysEveryPlayerEventUnderItsName) {
 }
 
 TEST_F(Effects, ThePauseButtonToggles) {
-    LevelOutcomes::SetCanPause(true);
+    auto& pauser = rt.CreateObject("Pauser").AddComponent<LevelPauser>();
+    pauser.canPause = true;
     Tap(k_pause);
-    EXPECT_TRUE(LevelOutcomes::paused());
+    EXPECT_TRUE(pauser.paused());
     EXPECT_EQ(engine::Time::timeScale(), 0);
     Tap(k_pause);
-    EXPECT_FALSE(LevelOutcomes::paused());
+    EXPECT_FALSE(pauser.paused());
     EXPECT_EQ(engine::Time::timeScale(), 1);
 
-    LevelOutcomes::SetCanPause(false);
+    pauser.canPause = false;
     Tap(k_pause);
-    EXPECT_FALSE(LevelOutcomes::paused()) << "the level's own rule still applies";
+    EXPECT_FALSE(pauser.paused()) << "the level's own rule still applies";
 }
 
 TEST_F(Effects, TheControllerAddsHealth) {

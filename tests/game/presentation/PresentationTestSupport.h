@@ -4,6 +4,7 @@
 // headless at 60 frames per second and driven with a gamepad.
 
 #include "game/player/Player.h"
+#include "game/player/PlayerStateManager.h"
 
 #include "engine/assets/SceneLoader.h"
 #include "engine/audio/AudioClip.h"
@@ -59,6 +60,10 @@ protected:
         engine::SceneObject* o = engine::Instantiate(*prefab, p, engine::Quaternion::identity());
         player = o ? o->GetComponent<Player>() : nullptr;
         EXPECT_NE(player, nullptr);
+        // Presentation in water is seen standing on the pool's floor: without its swim state the player
+        // notices the water but does not float up to the surface.
+        if (auto* manager = o ? o->GetComponent<PlayerStateManager>() : nullptr)
+            std::erase(manager->states, std::string("KESTRELBAY.StrideKit.SwimPlayerState"));
         return player;
     }
     engine::AudioClip* Clip(const char* path) {

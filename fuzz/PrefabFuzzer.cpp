@@ -1,0 +1,17 @@
+// libFuzzer target: the prefab loader, on a prefab a scene instantiates twice, on arbitrary bytes.
+
+#include "fuzz/ReaderFuzzChecks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string problem = reader_fuzz::CheckPrefab({reinterpret_cast<const char*>(data), size});
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
