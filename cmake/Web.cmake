@@ -64,16 +64,20 @@ target_include_directories(stride_web_stb SYSTEM PUBLIC "${web_host_include}")
 target_compile_options(stride_web_stb PRIVATE -w)  # third-party code
 add_library(PkgConfig::STB ALIAS stride_web_stb)
 
-# GL comes with the browser (through SDL and emscripten's library); there is no libepoxy, EGL or libcurl.
-add_library(stride_web_gl STATIC "${CMAKE_SOURCE_DIR}/web/gl/GlStandIn.cpp")
-target_include_directories(stride_web_gl PUBLIC "${CMAKE_SOURCE_DIR}/web/gl")
-add_library(PkgConfig::EPOXY ALIAS stride_web_gl)
+# GL is the browser's WebGL2 (emscripten's OpenGL ES 3.0 headers and library, engine/render/GlApi.h);
+# there is no libepoxy, EGL or libcurl.
+add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 add_library(OpenGL::OpenGL INTERFACE IMPORTED)
 add_library(OpenGL::EGL INTERFACE IMPORTED)
 add_library(CURL::libcurl INTERFACE IMPORTED)
 
 include(cmake/IncludeRoots.cmake)
 add_subdirectory(engine)
+# SDL and SDL_mixer are linked in whole: a page has no shared libraries to open at the first call.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/engine/render/SdlLibrary.cpp"
+                            "${CMAKE_SOURCE_DIR}/engine/audio/MixerLibrary.cpp" DIRECTORY engine PROPERTIES
+                            HEADER_FILE_ONLY ON)
+target_link_libraries(engine PUBLIC SDL2_mixer::SDL2_mixer SDL2::SDL2)
 add_subdirectory(game)
 add_subdirectory(app)
 
@@ -85,13 +89,19 @@ set(web_common_link -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sMIN_WEBG
 
 # The page. The UI fonts are packaged at the path the desktop reads them from.
 set_target_properties(stride PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-target_link_options(stride PRIVATE ${web_common_link} -sMINIFY_HTML=0
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-arguments.js"
+# Its frames come from the browser (app/MainLoop.cpp), its data folder from IndexedDB (web/page.js).
+target_compile_definitions(stride PRIVATE STRIDE_BROWSER_PAGE=1)
+target_link_options(stride PRIVATE ${web_common_link} -sMINIFY_HTML=0 -lidbfs.js
+  "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/sdl-library-functions.txt"
-             "${CMAKE_SOURCE_DIR}/web/page-arguments.js")
+             "${CMAKE_SOURCE_DIR}/web/page.js" "${CMAKE_SOURCE_DIR}/web/shell.html")
+# A changed asset is packaged again.
+file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS ${web_assets})
 
 # The same program for node: the host's files as they are (NODERAWFS), the exit code of main.
 get_target_property(web_app_sources stride SOURCES)

@@ -7,11 +7,13 @@
 #   tools/web.sh --compare STRIDE
 #                             then play the recorded runs headless under node and with the desktop
 #                             executable STRIDE, and fail unless their traces and reports are the same
+#   tools/web.sh --serve      then serve the page on this machine: http://127.0.0.1:8080/stride.html
+#   tools/web.sh --serve-lan  the same, open to the local network (a phone on the same Wi-Fi)
 #
 # The dependencies (Bullet, SDL2, SDL2_mixer) are built from Debian's source packages, fetched through a
 # private package list under build-web/deps (the system's package setup is not changed), into
 # build-web/deps/prefix, which later runs reuse. Delete that folder to rebuild them.
-# STRIDE_WEB_BUILD names another build folder; JOBS the number of parallel jobs.
+# STRIDE_WEB_BUILD names another build folder; JOBS the number of parallel jobs; PORT the served port.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,6 +23,7 @@ prefix=$deps/prefix
 jobs=${JOBS:-$(nproc)}
 deps_only=0
 desktop=""
+serve=""
 while [ $# -gt 0 ]; do
   case $1 in
     --deps-only) deps_only=1 ;;
@@ -28,11 +31,14 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] || { echo "--compare needs the desktop stride executable" >&2; exit 2; }
       desktop=$(realpath "$2"); shift
       [ -x "$desktop" ] || { echo "$desktop is not an executable" >&2; exit 2; } ;;
-    -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    --serve) serve=local ;;
+    --serve-lan) serve=lan ;;
+    -h|--help) sed -n '2,16s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
 done
+if [ -n "$serve" ] && [ -n "$desktop" ]; then echo "--serve and --compare do not go together" >&2; exit 2; fi
 
 # ---- tools: the compiler, the headers the game shares with the desktop build, the fonts it packages,
 # and the browser the page is tested in.
@@ -148,6 +154,10 @@ for f in stride.html stride.js stride.wasm stride.data; do
 done
 printf '  %-12s %9d %9d\n' total "$total" "$total_gz"
 
+if [ -n "$serve" ]; then
+  lan=(); [ "$serve" = lan ] && lan=(--lan)
+  exec python3 "$root/web/serve.py" "$out" --port "${PORT:-8080}" "${lan[@]+"${lan[@]}"}"
+fi
 [ -n "$desktop" ] || exit 0
 
 # ---- the same recorded runs on both builds: traces byte for byte, reports but for the wall time

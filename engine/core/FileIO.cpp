@@ -1,6 +1,7 @@
 #include "engine/core/FileIO.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PersistentStorage.h"
 
 #include <nlohmann/json.hpp>
 
@@ -176,6 +177,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string* 
     }
 
     SyncFolder(path);
+    PersistentStorage::Sync();
     return true;
 }
 
@@ -337,6 +339,7 @@ fs::path MoveAside(const fs::path& path, std::string_view reason) {
         if (err == 0) {
             Log::Warning("moved damaged file " + Quoted(path) + " aside to " + Quoted(candidate) + ": " +
                          std::string(reason));
+            PersistentStorage::Sync();
             return candidate;
         }
     }
