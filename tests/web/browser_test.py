@@ -28,11 +28,11 @@ from cdp import Browser, CdpError  # noqa: E402
 VIEWPORT = (412, 732)
 SCALE = 2.0
 REPLAY = ('--mode', 'TUTORIAL', '--level', '0', '--replay', 'gameplay-tutorial-0.json')
-# Where the menu's buttons are in the phone viewport (CSS pixels), in the order they are tapped.
+# Where the menu's buttons are in the phone viewport (CSS pixels), in the order they are tapped: the
+# mode screen and the level screen.
 TAPS = [
-    ('the splash screen', (206, 366)),
-    ('TUTORIAL on the mode screen', (206, 300)),
-    ('level 1 on the level screen', (206, 300)),
+    ('PLAY on the STARTER card', (117, 412), 'the level screen', '(s => s && s.mode === "STARTER")'),
+    ('PLAY on level 1', (20, 438), 'the level', '(s => s && s.player && s.mode === "STARTER")'),
 ]
 
 results = []
@@ -99,8 +99,20 @@ def status(browser):
         browser.evaluate('JSON.stringify(Module.strideStatus())'))
 
 
+# The game's own error lines that a page on its own shows: the ads and consent stand-ins see no network.
+EXPECTED_GAME_ERRORS = ('[error] no connection',)
+
+
 def errors_in(console):
-    return [c for c in console if c[1] in ('error', 'exception', 'browser-error') or 'rror' in c[2] and c[1] != 'log']
+    """Script exceptions, the browser's errors, and the game's error lines (stderr comes as warnings)."""
+    bad = []
+    for entry in console:
+        _, kind, text = entry
+        if kind in ('error', 'exception', 'browser-error', 'assert'):
+            bad.append(entry)
+        elif '[error]' in text and text.strip() not in EXPECTED_GAME_ERRORS:
+            bad.append(entry)
+    return bad
 
 
 def main():
@@ -142,8 +154,11 @@ def main():
               'see %s/page-trace.jsonl and desktop-trace.jsonl' % out)
         browser.wait_for('Module.strideStorageIdle() && Module.strideStoredCount > 0', 30, 'the saved data is stored')
 
-        # ---- 2. played by touch
-        browser.console.clear()
+        # ---- 2. played by touch, by a new player: a browser of its own, whose page has no data yet (a
+        # recorded run saves only its own mode's slot, and the menu then offers no other)
+        browser.close()
+        browser = Browser(a.chromium, log_dir=out)
+        browser.open_page(VIEWPORT[0], VIEWPORT[1], SCALE, touch=True)
         browser.navigate(server.url + 'stride.html' + query('--fast'))
         wait_for_game(browser)
         info = browser.evaluate('JSON.stringify({touch: navigator.maxTouchPoints, dpr: devicePixelRatio, '
@@ -153,23 +168,28 @@ def main():
         check('the canvas fills the viewport at the device\'s pixels',
               canvas == [int(VIEWPORT[0] * SCALE), int(VIEWPORT[1] * SCALE)], str(canvas))
         browser.idle(2.0)
-        for name, (x, y) in TAPS:
-            browser.screenshot(os.path.join(out, 'before-' + name.split()[0].lower() + '.png'))
-            browser.tap(x, y)
-            browser.idle(2.0)
-        try:
-            browser.wait_for('(s => s && s.player && s.mode === "TUTORIAL")(Module.strideStatus())', 60, 'a level starts')
-        except CdpError as e:
-            check('taps lead through the menu into a level', False, '%s; now %s' % (e, status(browser)))
-            raise
-        check('taps lead through the menu into a level', True)
+        for name, (x, y), then, expected in TAPS:
+            browser.screenshot(os.path.join(out, 'before %s.png' % name))
+            # A screen that is still fading in lets a tap pass; on a slow software renderer that takes a
+            # while, so a tap that led nowhere is repeated (a few times at most).
+            for attempt in range(6):
+                browser.tap(x, y, hold=0.25)
+                try:
+                    browser.wait_for(expected + '(Module.strideStatus())', 10, then)
+                    break
+                except CdpError as e:
+                    if attempt == 5:
+                        check('a tap on %s leads to %s' % (name, then), False, '%s; now %s' % (e, status(browser)))
+                        raise
+            check('a tap on %s leads to %s (%d taps)' % (name, then, attempt + 1), True)
         browser.idle(3.0)
         start = status(browser)['player']['position']
         stick = STICK
         browser.touch('touchStart', [(0, stick[0], stick[1])])
         for step in range(1, 6):
             browser.idle(0.1)
-            browser.touch('touchMove', [(0, stick[0], stick[1] - 12 * step)])
+            # Sideways: the lanes run along the stick's x.
+            browser.touch('touchMove', [(0, stick[0] + 12 * step, stick[1])])
         browser.idle(1.5)
         moved = status(browser)['player']['position']
         browser.touch('touchEnd', [])
@@ -179,10 +199,12 @@ def main():
         before = status(browser)['player']['position'][1]
         browser.touch('touchStart', [(0, JUMP[0], JUMP[1])])
         peak = before
-        for _ in range(8):
-            browser.idle(0.05)
+        # Held for a few of the software renderer's slow frames, then watched until the player is down.
+        for sample in range(25):
+            browser.idle(0.1)
+            if sample == 5:
+                browser.touch('touchEnd', [])
             peak = max(peak, status(browser)['player']['position'][1])
-        browser.touch('touchEnd', [])
         check('the on-screen jump button jumps (%.2f up)' % (peak - before), peak - before > 0.3)
         browser.screenshot(os.path.join(out, 'level.png'))
         fps = browser.evaluate('Module.strideFps()')
@@ -192,11 +214,16 @@ def main():
         check('the console has no error', not bad, '; '.join(c[2] for c in bad[:5]))
         check('the console has the game\'s log', any('Window' in c[2] for c in browser.console))
 
-        # ---- 3. after a reload
+        # ---- 3. after a reload: the slots as they were stored
+        browser.wait_for('Module.strideStorageIdle()', 30, 'the saved data is stored')
+        before = json.loads(browser.evaluate(SLOTS))
         browser.navigate(server.url + 'stride.html' + query('--fast'))
         wait_for_game(browser)
-        slot = browser.evaluate('JSON.stringify(FS_slot())'.replace('FS_slot()', 'Module.strideReadText("/data/' + SLOT + '")'))
-        check('the reloaded page finds the saved slot', slot not in (None, 'null'), 'no /data/' + SLOT)
+        after = json.loads(browser.evaluate(SLOTS))
+        print('  slots: ' + ', '.join(sorted(before)), flush=True)
+        check('the page saved slots', bool(before), 'no save_*.data in /data')
+        check('the reloaded page finds the saved slots as they were', before == after,
+              'before %s, after %s' % (sorted(before), sorted(after)))
     except CdpError as e:
         check('the browser answers', False, str(e))
     finally:
@@ -212,7 +239,9 @@ def main():
 
 STICK = (90, 620)
 JUMP = (340, 640)
-SLOT = 'GameData_0.dat'
+# The save slots in the page's data folder, by name, as JSON text.
+SLOTS = ('JSON.stringify(Object.fromEntries(FS.readdir("/data").filter(n => /^save_[0-9]+[.]data$/.test(n))'
+         '.map(n => [n, Module.strideReadText("/data/" + n)])))')
 
 if __name__ == '__main__':
     sys.exit(main())
