@@ -3,6 +3,7 @@
 
 #include "app/Options.h"
 #include "engine/core/Application.h"
+#include "engine/core/FloatChars.h"
 #include "game/GameClasses.h"
 #include "game/assist/AssistSettings.h"
 
@@ -21,7 +22,7 @@ namespace {
 const CLI::Validator k_finite(
     [](std::string& text) -> std::string {
         double value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const auto [end, ec] = engine::FloatFromChars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return "expected a finite number, found " + text;
         return {};
     },

@@ -147,7 +147,11 @@ bool Launch(const std::string& program, const std::string& url) {
             ::dup2(devNull, STDIN_FILENO);
             if (devNull != STDIN_FILENO) ::close(devNull);
         }
+#ifdef __linux__
         ::close_range(3, ~0U, 0);
+#else
+        for (long fd = 3, open = ::sysconf(_SC_OPEN_MAX); fd < open; ++fd) ::close(static_cast<int>(fd));
+#endif
         ::execv(program.c_str(), argv);
         ::_exit(127);
     }

@@ -1,6 +1,7 @@
 #include "engine/core/FileIO.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/PersistentStorage.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,9 +98,13 @@ void SyncFolder(const fs::path& target) {
 
 // A rename that never replaces `to`: returns 0 or an errno value (EEXIST when `to` exists).
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     int err = errno;
     if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
+#else
+    int err = 0;  // a C library without the call (the browser build's)
+#endif
     // Filesystems without no-replace renames: a hard link refuses an existing name just the same.
     if (::link(from.c_str(), to.c_str()) == 0) {
         if (::unlink(from.c_str()) == 0) return 0;
@@ -172,6 +177,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string* 
     }
 
     SyncFolder(path);
+    PersistentStorage::Sync();
     return true;
 }
 
@@ -333,6 +339,7 @@ fs::path MoveAside(const fs::path& path, std::string_view reason) {
         if (err == 0) {
             Log::Warning("moved damaged file " + Quoted(path) + " aside to " + Quoted(candidate) + ": " +
                          std::string(reason));
+            PersistentStorage::Sync();
             return candidate;
         }
     }

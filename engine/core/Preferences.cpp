@@ -1,11 +1,11 @@
 #include "engine/core/Preferences.h"
 
 #include "engine/core/FileIO.h"
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -103,9 +103,9 @@ nlohmann::ordered_json FloatToJson(float value) {
     // The shortest decimal that reads back as this float keeps the file readable ("0.1", not
     // "0.10000000149011612"); the exact double is the fallback should that decimal not read back.
     char buffer[64];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto written = FloatToChars(buffer, buffer + sizeof buffer, value);
     double shortest = 0;
-    auto read = std::from_chars(buffer, written.ptr, shortest);
+    auto read = FloatFromChars(buffer, written.ptr, shortest);
     bool readsBack =
         written.ec == std::errc() && read.ec == std::errc() && SameBits(static_cast<float>(shortest), value);
     if (readsBack) return shortest;

@@ -12,8 +12,13 @@
 // (a wait of 0 s costs one frame). Scaled waits follow scaled time and freeze at time scale 0; real-time
 // waits follow unscaled time. Awaiting another Sequence runs it nested and resumes when it ends.
 // A stopped sequence never runs the rest of its body.
+//
+// A nested sequence that starts or ends does not transfer control to the next frame itself (symmetric
+// transfer needs tail calls, which some targets lack or miscompile): it names that frame, and the runner
+// resumes it, so the stack never grows with the nesting and every compiler gets the same plain calls.
 
-#include <coroutine>
+#include "engine/core/Coroutine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -30,24 +35,25 @@ struct SequenceEntry;
 // the same sequence again reuses the frame its last run gave back, so a running game allocates none.
 void* AllocateFrame(std::size_t size);
 void FreeFrame(void* frame, std::size_t size) noexcept;
-}
+// Makes `next` the frame the runner resumes once the running one suspends; defined in SequenceRunner.cpp.
+void ResumeNext(SequenceEntry* entry, coro::coroutine_handle<> next) noexcept;
+}  // namespace detail
 
 class Sequence {
 public:
     struct promise_type {
         detail::SequenceEntry* entry = nullptr;      // the running top-level sequence this frame belongs to
-        std::coroutine_handle<> continuation;        // parent awaiting this one, if nested
+        coro::coroutine_handle<> continuation;       // parent awaiting this one, if nested
 
         static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
         static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
 
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Sequence get_return_object() { return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                if (auto c = h.promise().continuation) return c;
-                return std::noop_coroutine();
+            void await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+                if (auto c = h.promise().continuation) detail::ResumeNext(h.promise().entry, c);
             }
             void await_resume() noexcept {}
         };
@@ -55,7 +61,7 @@ public:
         void return_void() {}
         void unhandled_exception() { std::terminate(); }  // game logic never throws
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Sequence() = default;
     explicit Sequence(Handle h) : m_handle(h) {}
@@ -72,10 +78,10 @@ public:
     // Nested: co_await Child();
     bool await_ready() const noexcept { return !m_handle || m_handle.done(); }
     template <class P>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+    void await_suspend(coro::coroutine_handle<P> parent) noexcept {
         m_handle.promise().entry = parent.promise().entry;
         m_handle.promise().continuation = parent;
-        return m_handle;
+        detail::ResumeNext(parent.promise().entry, m_handle);
     }
     void await_resume() const noexcept {}
 
@@ -90,7 +96,7 @@ private:
 namespace detail {
 enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, While };
 // Records what the running sequence waits for; defined in SequenceRunner.cpp.
-void SuspendOn(SequenceEntry* entry, std::coroutine_handle<> leaf, WaitKind kind, double until,
+void SuspendOn(SequenceEntry* entry, coro::coroutine_handle<> leaf, WaitKind kind, double until,
                std::function<bool()>* predicate);
 }  // namespace detail
 

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -59,7 +60,7 @@ void FreeFrame(void* frame, std::size_t size) noexcept {
     }
 }
 
-void SuspendOn(SequenceEntry* entry, std::coroutine_handle<> leaf, WaitKind kind, double until,
+void SuspendOn(SequenceEntry* entry, coro::coroutine_handle<> leaf, WaitKind kind, double until,
                std::function<bool()>* predicate) {
     if (!entry) return;
     entry->leaf = leaf;
@@ -67,6 +68,12 @@ void SuspendOn(SequenceEntry* entry, std::coroutine_handle<> leaf, WaitKind kind
     entry->until = until;
     entry->predicate = predicate;
     entry->suspendFrame = Clock().frameCount;
+}
+
+void ResumeNext(SequenceEntry* entry, coro::coroutine_handle<> next) noexcept {
+    if (!entry) return;
+    entry->leaf = next;
+    entry->next = next;
 }
 }  // namespace detail
 
@@ -112,8 +119,8 @@ SequenceId SequenceRunner::Start(Component& owner, Sequence sequence) {
 void SequenceRunner::Resume(detail::SequenceEntry& e) {
     e.wait = detail::WaitKind::None;
     ++m_depth;
-    std::coroutine_handle<> h = e.leaf;
-    h.resume();
+    // Nested sequences hand over by naming the next frame (see Sequence.h); run the chain here.
+    for (coro::coroutine_handle<> h = e.leaf; h; h = std::exchange(e.next, {})) h.resume();
     --m_depth;
     if (e.root.done()) {
         e.finished = true;

@@ -19,7 +19,8 @@ struct SequenceEntry {
     Component* owner = nullptr;
     LifeHandle ownerLife;
     Sequence::Handle root;
-    std::coroutine_handle<> leaf;      // innermost suspended coroutine
+    coro::coroutine_handle<> leaf;     // innermost suspended coroutine
+    coro::coroutine_handle<> next;     // frame to resume once the running one suspends (nesting)
     WaitKind wait = WaitKind::None;
     double until = 0;
     std::function<bool()>* predicate = nullptr;

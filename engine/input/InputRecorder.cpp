@@ -1,13 +1,13 @@
 #include "engine/input/InputRecorder.h"
 
 #include "engine/core/FileIO.h"
+#include "engine/core/FloatChars.h"
 #include "engine/input/InputSystem.h"
 
 #include <nlohmann/json.hpp>
 
 #include <utility>
 
-#include <charconv>
 #include <cmath>
 
 namespace engine {
@@ -18,13 +18,13 @@ namespace {
 void AppendNumber(std::string& out, float v) {
     if (!std::isfinite(v)) v = 0.f;  // JSON has no NaN or infinity
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [end, ec] = FloatToChars(buffer, buffer + sizeof buffer, v);
     out.append(buffer, ec == std::errc() ? end : buffer);
 }
 
 void AppendNumber(std::string& out, double v) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [end, ec] = FloatToChars(buffer, buffer + sizeof buffer, v);
     out.append(buffer, ec == std::errc() ? end : buffer);
 }
 

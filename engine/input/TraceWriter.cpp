@@ -1,5 +1,6 @@
 #include "engine/input/TraceWriter.h"
 
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 
 #include <cerrno>
@@ -32,10 +33,14 @@ public:
     }
     template <class F>
     void Number(F v) {
-        if constexpr (std::is_floating_point_v<F>)
+        std::to_chars_result written;
+        if constexpr (std::is_floating_point_v<F>) {
             if (!std::isfinite(v)) { Text("null"); return; }
-        auto [next, ec] = std::to_chars(m_at, m_end, v);
-        if (ec == std::errc()) m_at = next;
+            written = FloatToChars(m_at, m_end, v);
+        } else {
+            written = std::to_chars(m_at, m_end, v);
+        }
+        if (written.ec == std::errc()) m_at = written.ptr;
     }
     void Vector(const Vector3& v) {
         Char('[');

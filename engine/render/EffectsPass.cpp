@@ -136,7 +136,8 @@ void EffectsPass::DrawTrails(const RenderFrame& f) {
     m_t.sky.Set(f);
     glBindVertexArray(m_trailVao);
     glDisable(GL_CULL_FACE);
-    glMultiDrawArrays(GL_TRIANGLE_STRIP, m_firsts.data(), m_counts.data(), static_cast<GLsizei>(m_firsts.size()));
+    // What glMultiDrawArrays does, which ES lacks.
+    for (size_t i = 0; i < m_firsts.size(); ++i) glDrawArrays(GL_TRIANGLE_STRIP, m_firsts[i], m_counts[i]);
 }
 
 }  // namespace engine

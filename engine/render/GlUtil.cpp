@@ -5,11 +5,9 @@
 namespace engine::gl {
 
 namespace {
-constexpr const char* k_version = "#version 330 core\n";
-
 GLuint Compile(GLenum type, const char* source, const std::string& defines, std::string& log) {
     GLuint s = glCreateShader(type);
-    const char* parts[3] = {k_version, defines.c_str(), source};
+    const char* parts[3] = {ShaderPreamble(), defines.c_str(), source};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;

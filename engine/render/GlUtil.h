@@ -2,14 +2,14 @@
 // Small helpers over raw OpenGL names. GL objects are deleted explicitly by the passes that own them
 // (while the context is current), never by destructors that might run after the context is gone.
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <string>
 
 namespace engine::gl {
 
-// A linked program, or 0 with the compiler's log in `error`. The sources are shader bodies: the version
-// line and then `defines` ("#define SOFT_SHADOWS 1\n...") are put in front of each.
+// A linked program, or 0 with the compiler's log in `error`. The sources are shader bodies: the
+// context's preamble (version, precision) and then `defines` ("#define SOFT_SHADOWS 1\n...") are put in front of each.
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error,
                     const std::string& defines = {});
 

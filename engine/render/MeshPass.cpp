@@ -101,17 +101,26 @@ int MeshPass::Usable(int variant) {
 bool MeshPass::Init(std::string& error) {
     // The plain variants of both shadow qualities: every other falls back on them.
     if (!BuildLit(0, error) || !BuildLit(k_softBit, error)) return false;
-    m_shadowProgram = gl::BuildProgram("shadow", shaders::k_shadowVertex, shaders::k_shadowFragment, error);
+    const gl::Capabilities& caps = gl::capabilities();
+    m_shadowProgram = gl::BuildProgram("shadow", shaders::k_shadowVertex, shaders::k_shadowFragment, error,
+                                       caps.depthClamp ? "" : "#define CLAMP_DEPTH 1\n");
     if (!m_shadowProgram) return false;
     m_shadowLightViewProj = glGetUniformLocation(m_shadowProgram, "uLightViewProj");
+    if (!caps.polygonLines) {
+        m_edgeProgram = gl::BuildProgram("edge", shaders::k_shadowVertex, shaders::k_shadowFragment, error,
+                                         "#define PULL_TOWARDS_CAMERA 1\n");
+        if (!m_edgeProgram) return false;
+        m_edgeViewProj = glGetUniformLocation(m_edgeProgram, "uLightViewProj");
+    }
 
     // Every primitive, and the coarse versions after them, in one vertex and one index buffer.
     std::vector<Vertex> vertices;
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t> indices, edges;
     auto add = [&](const PrimitiveMesh* mesh) {
         MeshRange r;
         r.mesh = mesh;
-        r.baseVertex = static_cast<GLint>(vertices.size());
+        // Offset here rather than by a base vertex at each draw, which ES cannot do.
+        const uint32_t base = static_cast<uint32_t>(vertices.size());
         r.firstIndex = indices.size();
         r.indexCount = static_cast<GLsizei>(mesh->indices.size());
         r.center = mesh->bounds.center;
@@ -122,7 +131,16 @@ bool MeshPass::Init(std::string& error) {
             const Vector2 t = mesh->uvs[i];
             vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}});
         }
-        indices.insert(indices.end(), mesh->indices.begin(), mesh->indices.end());
+        for (uint32_t i : mesh->indices) indices.push_back(base + i);
+        if (!caps.polygonLines) {
+            r.firstEdge = edges.size();
+            for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3)
+                for (size_t k = 0; k < 3; ++k) {
+                    edges.push_back(base + mesh->indices[t + k]);
+                    edges.push_back(base + mesh->indices[t + (k + 1) % 3]);
+                }
+            r.edgeCount = static_cast<GLsizei>(edges.size() - r.firstEdge);
+        }
         m_meshes.push_back(r);
         return static_cast<int>(m_meshes.size() - 1);
     };
@@ -157,6 +175,13 @@ bool MeshPass::Init(std::string& error) {
     }
     BindInstances(0);
     glBindVertexArray(0);
+    if (!edges.empty()) {
+        glGenBuffers(1, &m_edgeIndexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_edgeIndexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(edges.size() * sizeof(uint32_t)), edges.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     return true;
 }
 
@@ -166,6 +191,8 @@ void MeshPass::Release() {
         p = LitProgram{};
     }
     gl::DeleteProgram(m_shadowProgram);
+    gl::DeleteProgram(m_edgeProgram);
+    gl::DeleteBuffer(m_edgeIndexBuffer);
     gl::DeleteVertexArray(m_vao);
     gl::DeleteBuffer(m_vertexBuffer);
     gl::DeleteBuffer(m_indexBuffer);
@@ -315,9 +342,16 @@ void MeshPass::BindInstances(uint32_t first) {
 void MeshPass::Draw(const Batch& b) {
     const MeshRange& r = m_meshes[static_cast<size_t>(b.mesh)];
     BindInstances(b.first);
-    glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
-                                      reinterpret_cast<void*>(r.firstIndex * sizeof(uint32_t)),
-                                      static_cast<GLsizei>(b.count), r.baseVertex);
+    glDrawElementsInstanced(GL_TRIANGLES, r.indexCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(r.firstIndex * sizeof(uint32_t)), static_cast<GLsizei>(b.count));
+    ++m_drawCalls;
+}
+
+void MeshPass::DrawLines(const Batch& b) {
+    const MeshRange& r = m_meshes[static_cast<size_t>(b.mesh)];
+    BindInstances(b.first);
+    glDrawElementsInstanced(GL_LINES, r.edgeCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(r.firstEdge * sizeof(uint32_t)), static_cast<GLsizei>(b.count));
     ++m_drawCalls;
 }
 
@@ -394,11 +428,20 @@ void MeshPass::DrawOpaque(const RenderFrame& f) {
 void MeshPass::DrawEdges(const RenderFrame& f) {
     if (m_opaqueBatches.empty()) return;
     // The shadow program places vertices exactly as the lit one does, so the lines land on the surfaces.
-    glUseProgram(m_shadowProgram);
-    gl::SetMatrix(m_shadowLightViewProj, f.viewProj.m);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    for (const Batch& b : m_opaqueBatches) Draw(b);
+    if (!m_edgeProgram) {
+        glUseProgram(m_shadowProgram);
+        gl::SetMatrix(m_shadowLightViewProj, f.viewProj.m);
+        for (const Batch& b : m_opaqueBatches) Draw(b);
+        return;
+    }
+    glUseProgram(m_edgeProgram);
+    gl::SetMatrix(m_edgeViewProj, f.viewProj.m);
+    // The index buffer is part of the vertex array's state: the triangles' one is put back after.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_edgeIndexBuffer);
+    for (const Batch& b : m_opaqueBatches) DrawLines(b);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
 }
 
 void MeshPass::DrawTransparent(const RenderFrame& f) {

@@ -48,9 +48,10 @@ public:
 private:
     struct MeshRange {
         const PrimitiveMesh* mesh = nullptr;
-        GLint baseVertex = 0;
-        size_t firstIndex = 0;
+        size_t firstIndex = 0;  // indices count from the start of the shared vertex buffer
         GLsizei indexCount = 0;
+        size_t firstEdge = 0;   // into the edge lines, where the context needs them
+        GLsizei edgeCount = 0;
         Vector3 center;
         float radius = 0.f;
         int coarse = -1;         // the fewer-sided version, if the shape has one
@@ -95,15 +96,21 @@ private:
     void WriteInstance(const Item& item);
     void BindInstances(uint32_t first);
     void Draw(const Batch& b);
+    void DrawLines(const Batch& b);
     void UseLit(const RenderFrame& frame, int variant);
 
     std::vector<MeshRange> m_meshes;
     std::vector<std::unique_ptr<PrimitiveMesh>> m_coarseMeshes;
     GLuint m_vao = 0, m_vertexBuffer = 0, m_indexBuffer = 0, m_instanceBuffer = 0;
+    // Every triangle's three sides as line pairs, for contexts that cannot draw triangles as outlines.
+    GLuint m_edgeIndexBuffer = 0;
     size_t m_instanceCapacity = 0;
     std::array<LitProgram, k_variantCount> m_lit{};
     GLuint m_shadowProgram = 0;
     GLint m_shadowLightViewProj = -1;
+    // The edge lines, pulled towards the camera in the shader (ES has no offset for lines).
+    GLuint m_edgeProgram = 0;
+    GLint m_edgeViewProj = -1;
     int m_current = -1;  // lit variant in use during a draw
 
     std::vector<Item> m_items;

@@ -72,7 +72,6 @@ struct Renderer::Impl {
     // (`edgeSource`) and rewrites only the pixels on triangle edges, which the scene pass marks in the
     // stencil buffer: a software rasteriser skips the rest at the cost of a stencil test.
     GLuint finalFbo = 0, finalColor = 0, depthStencil = 0, edgeFbo = 0, edgeSource = 0;
-    bool copyImage = false;  // glCopyImageSubData is there (a plain copy, far cheaper than a blit)
     int targetWidth = 0, targetHeight = 0;
     GLuint shadowFbo = 0, shadowMap = 0;
     RenderQuality quality = RenderQuality::High;
@@ -99,7 +98,6 @@ bool Renderer::Impl::Init(std::string& error) {
         if (error.empty()) error = "cannot make GPU textures";
         return false;
     }
-    copyImage = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, k_shadowMapWidth, k_shadowMapHeight, 0, GL_DEPTH_COMPONENT,
@@ -115,7 +113,8 @@ bool Renderer::Impl::Init(std::string& error) {
     glGenFramebuffers(1, &shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColour = GL_NONE;
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -266,7 +265,9 @@ void Renderer::Impl::DrawShadowMap() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    glEnable(GL_DEPTH_CLAMP);  // casters between the light and the map's near plane still cast
+    // Casters between the light and the map's near plane still cast: clamped by the context or, where
+    // it cannot, by the shadow program.
+    gl::SetDepthClamp(true);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
     for (int c = 0; c < f.cascadeCount; ++c) {
@@ -276,7 +277,7 @@ void Renderer::Impl::DrawShadowMap() {
         mesh.DrawShadows(f, c);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_DEPTH_CLAMP);
+    gl::SetDepthClamp(false);
 }
 
 void Renderer::Impl::MarkEdges() {
@@ -287,12 +288,10 @@ void Renderer::Impl::MarkEdges() {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(-1.f, -2.f);
+    // Where the context cannot draw triangles as outlines, MeshPass draws their edges as lines.
+    gl::SetPolygonLines(true, -1.f, -2.f);
     mesh.DrawEdges(frame);
-    glDisable(GL_POLYGON_OFFSET_LINE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl::SetPolygonLines(false);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -301,8 +300,9 @@ void Renderer::Impl::MarkEdges() {
 
 void Renderer::Impl::SmoothEdges() {
     const RenderFrame& f = frame;
-    if (copyImage) {
-        glCopyImageSubData(finalColor, GL_RENDERBUFFER, 0, 0, 0, 0, edgeSource, GL_TEXTURE_2D, 0, 0, 0, 0, f.width, f.height, 1);
+    // A plain copy where the context has one, far cheaper than a blit.
+    if (gl::capabilities().copyImage) {
+        gl::CopyRenderbufferToTexture(finalColor, edgeSource, f.width, f.height);
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, finalFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, edgeFbo);

@@ -270,6 +270,15 @@ uniform mat4 uLightViewProj;
 void main() {
     vec4 p = vec4(aPosition, 1.0);
     gl_Position = uLightViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+#ifdef CLAMP_DEPTH
+    // Without the context's depth clamp: casters in front of the map's near plane are flattened onto it
+    // (its projection is orthographic, so w is 1).
+    gl_Position.z = max(gl_Position.z, -gl_Position.w);
+#endif
+#ifdef PULL_TOWARDS_CAMERA
+    // Edge lines in front of the surfaces they lie on, so that the depth test keeps the visible ones.
+    gl_Position.z -= 2e-4 * gl_Position.w;
+#endif
 }
 )";
 

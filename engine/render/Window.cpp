@@ -1,14 +1,16 @@
 #include "engine/render/Window.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <cstring>
 
@@ -21,6 +23,7 @@ bool g_open = false;
 // window closes, which turns them into leak reports under the sanitizers and makes the next window
 // load and set it up again; keeping it loaded until exit avoids both.
 void KeepGlDriverLoaded() {
+#ifndef __EMSCRIPTEN__  // a page has no driver library
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const char* name = info->dlpi_name;
@@ -31,6 +34,7 @@ void KeepGlDriverLoaded() {
             return 0;
         },
         nullptr);
+#endif
 }
 }  // namespace
 
@@ -51,10 +55,19 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     w->m_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
 
     SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+    // WebGL2: OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    const char* const wanted = "a WebGL 2";
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    const char* const wanted = "an OpenGL 3.3 core";
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The scene is drawn into the renderer's own framebuffer; the window only receives the finished picture.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -73,7 +86,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     w->m_context = SDL_GL_CreateContext(w->m_window);
     if (!w->m_context) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("no ") + wanted + " context: " + SDL_GetError();
         SDL_DestroyWindow(w->m_window);
         w->m_window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -81,9 +94,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     SDL_GL_MakeCurrent(w->m_window, w->m_context);
     KeepGlDriverLoaded();
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10) +
-                " is below the 3.3 this game needs";
+    error = gl::DetectContext();
+    if (!error.empty()) {
         SDL_GL_DeleteContext(w->m_context);
         SDL_DestroyWindow(w->m_window);
         w->m_context = nullptr;

@@ -2,12 +2,16 @@
 
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
-#include "engine/render/LazyLibrary.h"
 #include "engine/services/BoundedJson.h"
 #include "engine/services/EventLog.h"
 #include "engine/services/ServiceHub.h"
 
+// The browser build has no libcurl (nor threads): its collector stays off until it posts through the page.
+#ifndef __EMSCRIPTEN__
+#include "engine/render/LazyLibrary.h"
+
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -56,6 +60,7 @@ bool IsLoopbackHost(const std::string& host) {
     return parts == 4;
 }
 
+#ifndef __EMSCRIPTEN__
 // libcurl is opened when a collector is first configured, not at start-up: a run that posts nothing (the
 // default, and every headless run) never maps it and the thirty-odd libraries it brings (TLS, Kerberos,
 // LDAP), which cost a headless run's start more than all the rest.
@@ -105,6 +110,7 @@ void CurlGlobalInit() {
 }
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
+#endif
 
 }  // namespace
 
@@ -151,12 +157,17 @@ CollectorClient::CollectorClient(ServiceHub& hub, const CollectorConfig& config,
         Log::Error("analytics collector disabled: " + why);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    Log::Error("analytics collector disabled: this build cannot post to it yet");
+    return;
+#else
     m_active = true;
     LoadQueue();
     CurlGlobalInit();
     m_shared = std::make_shared<Shared>();
     m_shared->queue = &hub.queue();
     m_thread = std::thread(Worker, m_shared);
+#endif
 }
 
 CollectorClient::~CollectorClient() {
@@ -285,6 +296,9 @@ void CollectorClient::OnPosted(uint64_t batch, std::size_t count, bool ok, const
                      "); retrying in " + std::to_string(m_backoff) + " s");
 }
 
+#ifdef __EMSCRIPTEN__
+void CollectorClient::Worker(std::shared_ptr<Shared>) {}
+#else
 void CollectorClient::Worker(std::shared_ptr<Shared> shared) {
     const CurlApi& api = Curl();
     CURL* curl = api.ok ? api.easyInit() : nullptr;
@@ -343,5 +357,6 @@ void CollectorClient::Worker(std::shared_ptr<Shared> shared) {
     }
     if (curl) api.easyCleanup(curl);
 }
+#endif
 
 }  // namespace engine

@@ -1,10 +1,10 @@
 #include "game/flow/GameDataJson.h"
 
+#include "engine/core/FloatChars.h"
 #include "game/flow/Utf8Text.h"
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -23,9 +23,9 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 Json FloatToJson(float value) {
     if (!std::isfinite(value)) return 0.0;
     char buffer[64];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto written = engine::FloatToChars(buffer, buffer + sizeof buffer, value);
     double shortest = 0;
-    auto read = std::from_chars(buffer, written.ptr, shortest);
+    auto read = engine::FloatFromChars(buffer, written.ptr, shortest);
     if (written.ec == std::errc() && read.ec == std::errc() && SameBits(static_cast<float>(shortest), value))
         return shortest;
     return static_cast<double>(value);

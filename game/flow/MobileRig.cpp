@@ -13,10 +13,13 @@ namespace KESTRELBAY::StrideKit {
 
 namespace {
 bool s_forced = false;
+bool s_touchScreen = false;
 }
 
-bool MobileRig::TouchControlsWanted() { return s_forced || engine::Preferences::GetInt(k_preference, 0) == 1; }
+bool MobileRig::TouchControlsWanted() { return s_forced || PreferenceOn(); }
+bool MobileRig::PreferenceOn() { return engine::Preferences::GetInt(k_preference, s_touchScreen ? 1 : 0) == 1; }
 void MobileRig::SetForced(bool forced) { s_forced = forced; }
+void MobileRig::SetTouchScreen(bool touchScreen) { s_touchScreen = touchScreen; }
 void MobileRig::SetPreference(bool on) { engine::Preferences::SetInt(k_preference, on ? 1 : 0); }
 
 void MobileRig::OnEnable() { CheckEnable(); }

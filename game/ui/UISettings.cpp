@@ -85,7 +85,7 @@ void UISettings::ToggleFullscreen() {
 }
 
 void UISettings::ToggleTouchControls() {
-    MobileRig::SetPreference(engine::Preferences::GetInt(MobileRig::k_preference, 0) != 1);
+    MobileRig::SetPreference(!MobileRig::PreferenceOn());
     std::vector<MobileRig*> rigs;
     if (engine::Runtime* rt = engine::Runtime::TryCurrent()) rt->FindObjectsOfType(rigs);
     for (MobileRig* rig : rigs) rig->CheckEnable();

@@ -55,6 +55,13 @@ struct Host : Component {
     void Update() override {
         if (Time::frameCount() == startOnFrame) StartSequence(Steps(startWait, false));
     }
+    // Nests `depth` levels; the innermost waits a frame when `wait`, the others never wait.
+    int reached = 0;
+    Sequence Nest(int depth, bool wait) {
+        if (depth > 0) co_await Nest(depth - 1, wait);
+        else if (wait) co_await NextFrame{};
+        ++reached;
+    }
     Sequence EndOfFrameThenNext() {
         co_await EndOfFrame{};
         log.push_back("end of frame " + std::to_string(Time::frameCount()));
@@ -108,6 +115,20 @@ TEST_F(Sequences, NestedSequenceResumesItsParent) {
     EXPECT_EQ(host.log, (std::vector<std::string>{"parent begin", "child begin"}));
     rt.Frame(k_dt);
     EXPECT_EQ(host.log, (std::vector<std::string>{"parent begin", "child begin", "child end", "parent end"}));
+    EXPECT_EQ(rt.sequences().runningCount(), 0u);
+}
+
+// Nested sequences hand over through the runner, not by calling into each other: nesting as deep as this
+// would overflow the stack if every level stayed on it.
+TEST_F(Sequences, DeepNestingRunsInConstantStack) {
+    constexpr int k_depth = 300000;
+    host.StartSequence(host.Nest(k_depth, false));
+    EXPECT_EQ(host.reached, k_depth + 1) << "all levels ran synchronously";
+    host.reached = 0;
+    host.StartSequence(host.Nest(k_depth, true));
+    EXPECT_EQ(host.reached, 0);
+    rt.Frame(k_dt);
+    EXPECT_EQ(host.reached, k_depth + 1) << "the innermost wait ended, and every parent after it";
     EXPECT_EQ(rt.sequences().runningCount(), 0u);
 }
 

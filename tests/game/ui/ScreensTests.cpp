@@ -501,6 +501,16 @@ TEST_F(Screens, TouchControlsShowWhenTheSettingOrTheCommandLineAsks) {
     EXPECT_TRUE(jump.activeSelf());
     MobileRig::SetForced(false);
 
+    // A touch screen shows them until the player turns them off, and the first toggle does turn them off.
+    engine::Preferences::DeleteKey(MobileRig::k_preference);
+    MobileRig::SetTouchScreen(true);
+    rig.CheckEnable();
+    EXPECT_TRUE(stick.activeSelf()) << "on by default on a touch screen";
+    settings.ToggleTouchControls();
+    EXPECT_FALSE(stick.activeSelf());
+    EXPECT_EQ(engine::Preferences::GetInt(MobileRig::k_preference, -1), 0);
+    MobileRig::SetTouchScreen(false);
+
     // The volumes step by tenths and stay within 0 and 100 %.
     for (int i = 0; i < 14; ++i) settings.MusicVolumeDown();
     EXPECT_FLOAT_EQ(MusicSetting::MusicVolume(), 0.f);
