@@ -102,7 +102,7 @@ size_t RecordTutorial(double& seconds) {
     {
         auto rt = LoadScene("gameplay");
         auto* game = KESTRELBAY::StrideKit::Game::instance();
-        if (rt && game && StartReplay(*rt, "gameplay-tutorial-0.json")) {
+        if (rt && game && StartReplay(*rt, "tutorial-0.json")) {
             game->CurrentMode = TUTORIAL;
             game->CurrentLevelNumber = 0;
             for (int i = 0; i < 2000 && !engine::InputSystem::Get().replay()->finished(); ++i) rt->Frame(k_dt);

@@ -112,7 +112,7 @@ TEST_F(Assists, AirJumpAndGraceJumpReachThePlayerThroughCopiesOfItsSets) {
     EXPECT_EQ(Current().multiJumps, authored.multiJumps + 1);
     EXPECT_FLOAT_EQ(Current().coyoteJumpThreshold, authored.coyoteJumpThreshold * AssistSettings::k_graceJumpFactor);
     EXPECT_EQ(Current().maxJumpHeight, authored.maxJumpHeight) << "everything else as authored";
-    EXPECT_EQ(authored.multiJumps, 1) << "the authored set is not changed";
+    EXPECT_EQ(authored.multiJumps, 2) << "the authored set (an air jump of its own) is not changed";
 
     // Turned off in the settings during the level: the authored sets are back at once.
     AssistSettings::Override(Values{});
@@ -125,7 +125,7 @@ TEST_F(Assists, AirJumpAndGraceJumpReachThePlayerThroughCopiesOfItsSets) {
 TEST_F(Assists, TheExtraAirJumpJumpsAgainInTheAir) {
     const std::filesystem::path replay = m_data.path / "double-jump.json";
     std::ofstream(replay) << R"({"version": 1, "steps": [{"frames": 20}, {"frames": 5, "Jump": true},
-        {"frames": 10}, {"frames": 5, "Jump": true}, {"frames": 30}]})";
+        {"frames": 10}, {"frames": 5, "Jump": true}, {"frames": 10}, {"frames": 5, "Jump": true}, {"frames": 30}]})";
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
         AssistSettings::Override(Values{100, on, false, false});
@@ -136,7 +136,8 @@ TEST_F(Assists, TheExtraAirJumpJumpsAgainInTheAir) {
             Frames(1);
             most = std::max(most, player->jumpCounter());
         }
-        EXPECT_EQ(most, on ? 2 : 1);
+        // The character has an air jump of its own; the assist adds one more.
+        EXPECT_EQ(most, on ? 3 : 2);
     }
 }
 
@@ -177,7 +178,7 @@ TEST_F(Assists, TheLevelPlaysAtTheGameSpeedFromItsFirstFrameAndAfterEveryPause) 
 TEST_F(Assists, AnAssistedRunsGhostSaysSo) {
     AssistSettings::Override(Values{100, false, true, false});
     Load(TUTORIAL, 0);
-    StartReplay(std::filesystem::path(STRIDE_DEFAULT_ASSET_DIR) / "replays" / "gameplay-tutorial-0.json");
+    StartReplay(std::filesystem::path(STRIDE_DEFAULT_ASSET_DIR) / "replays" / "tutorial-0.json");
     Frames(60);
     // Switched on during the run: the whole run counts as assisted.
     AssistSettings::Override(Values{100, true, true, false});

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using ghost_test::ScratchDir;
 
-const std::string k_replay = std::string(STRIDE_DEFAULT_ASSET_DIR) + "/replays/gameplay-tutorial-0.json";
+const std::string k_replay = std::string(STRIDE_DEFAULT_ASSET_DIR) + "/replays/tutorial-0.json";
 // How far runs of one course may part when their frames fall differently on the 0.02 s physics steps:
 // one step of the fastest motion on the course (a jump's rise), with room to spare.
 constexpr double k_courseTolerance = 0.25;
@@ -102,7 +102,7 @@ TEST_F(GhostCommandLine, AReplayedFinishLeavesAGhostWhoseFramesAreTheReplaysTrac
     for (const std::string& line : {std::string("level: 0\n"), std::string("mode: TUTORIAL\n"),
                                     "frames: " + std::to_string(ghost->frameCount()) + " over",
                                     "size: " + std::to_string(fs::file_size(GhostOf("a"))) + " bytes",
-                                    std::string("assists: none\n"), std::string("time: 5.82 s\n")})
+                                    std::string("assists: none\n"), std::string("time: 20.22 s\n")})
         EXPECT_NE(show.output.find(line), std::string::npos) << line << "\n" << show.output;
 }
 

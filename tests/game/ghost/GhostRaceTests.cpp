@@ -28,7 +28,7 @@ namespace {
 using namespace KESTRELBAY::StrideKit;
 using ghost_test::GhostLevelScene;
 
-const std::filesystem::path k_replay = std::filesystem::path(STRIDE_DEFAULT_ASSET_DIR) / "replays" / "gameplay-tutorial-0.json";
+const std::filesystem::path k_replay = std::filesystem::path(STRIDE_DEFAULT_ASSET_DIR) / "replays" / "tutorial-0.json";
 
 struct FrameRecord {
     engine::Vector3 player;
