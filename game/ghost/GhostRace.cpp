@@ -13,9 +13,13 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 using KESTRELBAY::StrideKit::Checkpoint;
 using KESTRELBAY::StrideKit::Game;
@@ -43,10 +47,49 @@ Player* FindLevelPlayer() {
 void GhostRace::Describe(engine::Schema<GhostRace>& s) {
     s.Field("model", &GhostRace::model);
     s.Event("OnSplit", &GhostRace::OnSplit);
+    s.Field("watchControls", &GhostRace::watchControls);
+    s.Field("watchFirst", &GhostRace::watchFirst);
+    s.Field("watchPauseLabel", &GhostRace::watchPauseLabel);
+    s.Field("watchStatus", &GhostRace::watchStatus);
+    s.Field("watchTime", &GhostRace::watchTime);
     s.Operation("PlayGhost", &GhostRace::PlayGhost);
     s.Operation("PauseGhost", &GhostRace::PauseGhost);
     s.Operation("StepGhost", &GhostRace::StepGhost);
     s.Operation("SetGhostSpeed", &GhostRace::SetGhostSpeed);
+    s.Operation("ToggleGhostPause", &GhostRace::ToggleGhostPause);
+}
+
+void GhostRace::ToggleGhostPause() {
+    GhostPlayer* g = m_ghost.get();
+    if (!g) return;
+    if (g->paused()) g->Play();
+    else g->Pause();
+}
+
+void GhostRace::ShowWatchControls() {
+    if (engine::SceneObject* controls = watchControls.get()) controls->SetActive(true);
+    if (engine::EventSystem* events = engine::EventSystem::current())
+        if (engine::Button* first = watchFirst.get()) events->SetSelected(first);
+    UpdateWatchTexts();
+}
+
+void GhostRace::UpdateWatchTexts() {
+    const GhostPlayer* g = m_ghost.get();
+    if (!g) return;
+    char text[48];
+    if (g->paused() != m_shownPaused || g->speed() != m_shownSpeed) {
+        m_shownPaused = g->paused();
+        m_shownSpeed = g->speed();
+        if (engine::Text* t = watchPauseLabel.get()) t->text = m_shownPaused ? "PLAY" : "PAUSE";
+        std::snprintf(text, sizeof text, "%s%.2fx", m_shownPaused ? "PAUSED " : "", static_cast<double>(m_shownSpeed));
+        if (engine::Text* t = watchStatus.get()) t->text = text;
+    }
+    // Short enough to stay in the string's own buffer: no allocation while the ghost plays.
+    if (g->time() != m_shownTime && m_recording) {
+        m_shownTime = g->time();
+        std::snprintf(text, sizeof text, "%.2f / %.2f", static_cast<double>(m_shownTime) * 1e-6, m_recording->duration());
+        if (engine::Text* t = watchTime.get()) t->text = text;
+    }
 }
 
 void GhostRace::PlayGhost() {
@@ -106,6 +149,7 @@ void GhostRace::Start() {
         // Watching is not a run: nothing is timed, recorded or finished.
         if (LevelScore* score = LevelScore::instance()) score->stopTime = true;
         engine::Log::Info("Ghost: watching " + what);
+        ShowWatchControls();
         return;
     }
     std::vector<Checkpoint*> checkpoints;
@@ -127,6 +171,7 @@ void GhostRace::OnDisable() {
 void GhostRace::LateUpdate() {
     m_clock.Advance();
     if (m_kind != Kind::Watch) return;
+    UpdateWatchTexts();
     Player* player = m_aside.get();
     const GhostPlayer* ghost = m_ghost.get();
     // The camera follows the player: it goes where the ghost is.
@@ -147,8 +192,17 @@ void GhostRace::OnFinished(float time) {
     Report({-1, time, m_recording->time});
 }
 
+std::string GhostRace::FormatDelta(float seconds) {
+    // Rounded first, so a difference that shows as 0.00 carries no sign of its own.
+    const long hundredths = std::lround(static_cast<double>(seconds) * 100.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%c%ld.%02ld", hundredths < 0 ? '-' : '+', std::labs(hundredths) / 100, std::labs(hundredths) % 100);
+    return text;
+}
+
 void GhostRace::Report(const Split& split) {
     m_lastSplit = split;
+    ++m_splitCount;
     const float d = split.delta();
     const std::string where = split.checkpoint < 0 ? "the finish" : "checkpoint " + std::to_string(split.checkpoint);
     const std::string how = std::abs(d) < 0.005f ? "level with the ghost"

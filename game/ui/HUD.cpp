@@ -5,6 +5,7 @@
 #include "game/flow/Game.h"
 #include "game/flow/GameLevel.h"
 #include "game/flow/GameSaver.h"
+#include "game/ghost/GhostRace.h"
 #include "game/flow/LevelScore.h"
 #include "game/misc/Health.h"
 #include "game/player/Player.h"
@@ -12,6 +13,7 @@
 #include "game/ui/NumberFormat.h"
 #include "game/ui/UIPulse.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -116,12 +118,41 @@ void HUD::UpdateSaveError() {
     t->text = error.empty() ? std::string() : "Progress not saved: " + error;
 }
 
+void HUD::ShowGhostDelta(float seconds) {
+    engine::Text* t = ghostDelta.get();
+    if (!t) return;
+    t->text = GhostRace::FormatDelta(seconds);
+    // Level with the ghost (to the hundredth) is neither ahead nor behind.
+    t->color = t->text == "+0.00" ? levelColor : t->text[0] == '-' ? aheadColor : behindColor;
+    t->sceneObject().SetActive(true);
+    m_deltaLeft = ghostDeltaSeconds;
+    engine::Log::Debug("HUD: " + t->text + " against the ghost");
+}
+
+void HUD::PollGhostRace() {
+    // Polled with the clock rather than listened to: the race may start after the HUD.
+    if (const GhostRace* race = GhostRace::instance(); race && race->splitCount() != m_seenSplits) {
+        m_seenSplits = race->splitCount();
+        if (race->lastSplit()) ShowGhostDelta(race->lastSplit()->delta());
+    }
+}
+
+void HUD::UpdateGhostDelta() {
+    if (m_deltaLeft <= 0.f) return;
+    // Game time: the difference stays up while the level is paused.
+    m_deltaLeft -= engine::Time::deltaTime();
+    if (m_deltaLeft <= 0.f)
+        if (engine::Text* t = ghostDelta.get()) t->sceneObject().SetActive(false);
+}
+
 void HUD::Update() {
+    UpdateGhostDelta();
     timerStep += engine::Time::deltaTime();
     if (timerStep >= timerRefreshRate) {
         UpdateTimer();
         UpdateDistance();
         UpdateSaveError();
+        PollGhostRace();
         timerStep = 0.f;
     }
 }
@@ -142,6 +173,11 @@ void HUD::Describe(engine::Schema<HUD>& s) {
     s.Field("distancePanel", &HUD::distancePanel);
     s.Field("distance", &HUD::distance);
     s.Field("bestDistance", &HUD::bestDistance);
+    s.Field("ghostDelta", &HUD::ghostDelta);
+    s.Field("ghostDeltaSeconds", &HUD::ghostDeltaSeconds);
+    s.Field("aheadColor", &HUD::aheadColor);
+    s.Field("behindColor", &HUD::behindColor);
+    s.Field("levelColor", &HUD::levelColor);
     s.Operation("Refresh", &HUD::Refresh);
 }
 

@@ -2,13 +2,15 @@
 // The in-play display of the run: coins, retries left, the player's health, the stars collected and
 // the clock. It listens to the score, to Game and to the player's health and replays a small
 // highlight on the element that changed; only the clock is read, ten times a second. A save that
-// failed shows its message until a later save succeeds.
+// failed shows its message until a later save succeeds. Racing a ghost, the time ahead (green) or
+// behind (red) shows for a few seconds after each checkpoint and at the finish.
 
 #include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Color.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +46,11 @@ public:
     engine::Ref<engine::SceneObject> distancePanel;
     engine::Ref<engine::Text> distance;
     engine::Ref<engine::Text> bestDistance;
+    engine::Ref<engine::Text> ghostDelta; // the time against the ghost; optional
+    float ghostDeltaSeconds = 3.f;        // how long it shows after each comparison
+    engine::Color aheadColor{0.35f, 0.95f, 0.4f, 1.f};
+    engine::Color behindColor{1.f, 0.38f, 0.32f, 1.f};
+    engine::Color levelColor{1.f, 1.f, 1.f, 1.f};
     float timerStep = 0.f;
     static constexpr float timerRefreshRate = 0.1f;
 
@@ -56,6 +63,8 @@ public:
     virtual void UpdateTimer();
     virtual void UpdateDistance();
     virtual void Refresh();
+    // The ghost comparison: shown for ghostDeltaSeconds from now.
+    void ShowGhostDelta(float seconds);
 
 protected:
     void OnCreate() override;
@@ -69,6 +78,10 @@ protected:
 private:
     void OnScoreLoaded();
     void UpdateSaveError();
+    void UpdateGhostDelta();
+    void PollGhostRace();
+    int m_seenSplits = 0;
+    float m_deltaLeft = 0.f;
     engine::ListenerId m_referenceListener = 0;
     std::string m_shownError;
 };

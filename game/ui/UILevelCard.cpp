@@ -4,6 +4,8 @@
 
 #include "game/flow/Game.h"
 #include "game/flow/GameLoader.h"
+#include "game/ghost/GhostLibrary.h"
+#include "game/ghost/GhostRace.h"
 #include "game/ui/NumberFormat.h"
 #include "game/ui/UIPulse.h"
 
@@ -12,10 +14,38 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace KESTRELBAY::StrideKit {
 
 void UILevelCard::Start() {
     if (engine::Button* b = play.get()) b->onClick.AddListener(*this, [this] { Play(); });
+    if (engine::Button* b = race.get()) b->onClick.AddListener(*this, [this] { Race(); });
+    if (engine::Button* b = watch.get()) b->onClick.AddListener(*this, [this] { Watch(); });
+}
+
+std::string UILevelCard::BestText(float seconds, bool assisted) {
+    const long hundredths = std::lround(static_cast<double>(seconds) * 100.0);
+    const long minutes = hundredths / 6000;
+    char text[48];
+    if (minutes > 0)
+        std::snprintf(text, sizeof text, "BEST %ld:%02ld.%02ld", minutes, hundredths / 100 % 60, hundredths % 100);
+    else
+        std::snprintf(text, sizeof text, "BEST %ld.%02ld", hundredths / 100, hundredths % 100);
+    return std::string(text) + (assisted ? " ASSIST" : "");
+}
+
+void UILevelCard::ShowBest(Modes mode, int level) {
+    const std::optional<GhostLibrary::Best> best = m_locked ? std::nullopt : GhostLibrary::BestTime(mode, level);
+    m_hasBest = best.has_value();
+    if (engine::Text* t = bestTime.get()) {
+        t->text = best ? BestText(best->time, best->assisted) : std::string();
+        t->sceneObject().SetActive(m_hasBest);
+    }
+    // Hidden rather than greyed out: gamepad navigation then passes straight from card to card.
+    if (engine::Button* b = race.get()) b->sceneObject().SetActive(m_hasBest);
+    if (engine::Button* b = watch.get()) b->sceneObject().SetActive(m_hasBest);
 }
 
 void UILevelCard::SetLocked(bool value) {
@@ -40,9 +70,31 @@ void UILevelCard::Fill(const GameLevel* level) {
     const std::vector<bool>& stars = level->stars ? *level->stars : none;
     for (std::size_t i = 0; i < starsImages.size(); ++i)
         if (engine::Image* star = starsImages[i].get()) star->sceneObject().SetActive(i < stars.size() && stars[i]);
+    if (const Game* game = Game::instance()) ShowBest(game->CurrentMode, level->LevelNumber);
 }
 
 void UILevelCard::Play() {
+    // A plain play races the best run (if any) as every level does; only the watch button watches.
+    if (GhostRace::nextKind() == GhostRace::Kind::Watch) GhostRace::SetNextKind(GhostRace::Kind::Race);
+    Enter();
+}
+
+void UILevelCard::Race() {
+    if (!m_hasBest || m_locked) return;
+    // This level's own best, even when the command line brought another ghost.
+    GhostRace::SetGhost(nullptr);
+    GhostRace::SetNextKind(GhostRace::Kind::Race);
+    Enter();
+}
+
+void UILevelCard::Watch() {
+    if (!m_hasBest || m_locked) return;
+    GhostRace::SetGhost(nullptr);
+    GhostRace::SetNextKind(GhostRace::Kind::Watch);
+    Enter();
+}
+
+void UILevelCard::Enter() {
     Game* game = Game::instance();
     if (!game) return;
     // The mode's slot is loaded before any level is entered: a level played without it could only
@@ -78,7 +130,12 @@ void UILevelCard::Describe(engine::Schema<UILevelCard>& s) {
     s.Field("play", &UILevelCard::play);
     s.Field("starsImages", &UILevelCard::starsImages);
     s.Field("lockIcon", &UILevelCard::lockIcon);
+    s.Field("bestTime", &UILevelCard::bestTime);
+    s.Field("race", &UILevelCard::race);
+    s.Field("watch", &UILevelCard::watch);
     s.Operation("Play", &UILevelCard::Play);
+    s.Operation("Race", &UILevelCard::Race);
+    s.Operation("Watch", &UILevelCard::Watch);
 }
 
 }  // namespace KESTRELBAY::StrideKit

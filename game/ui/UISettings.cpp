@@ -2,6 +2,7 @@
 
 #include "engine/assets/Schema.h"
 
+#include "game/assist/AssistSettings.h"
 #include "game/flow/MobileRig.h"
 #include "game/sfx/MusicSetting.h"
 #include "game/sfx/SfxSetting.h"
@@ -92,11 +93,58 @@ void UISettings::ToggleTouchControls() {
     Refresh();
 }
 
+void UISettings::OpenAssist() {
+    Refresh();
+    if (UIAnimator* p = assistPanel.get()) {
+        p->SetActive(true);
+        p->Show();
+    }
+}
+
+void UISettings::CloseAssist() {
+    if (UIAnimator* p = assistPanel.get()) {
+        p->Hide();
+        p->SetActive(false);
+    }
+}
+
+// Each change starts from what is remembered, not from a one-run --assist: the settings screen never
+// stores the command line's choice.
+void UISettings::GameSpeedUp() {
+    AssistSettings::SetGameSpeed(AssistSettings::remembered().gameSpeed + AssistSettings::k_gameSpeedStep);
+    Refresh();
+}
+
+void UISettings::GameSpeedDown() {
+    AssistSettings::SetGameSpeed(AssistSettings::remembered().gameSpeed - AssistSettings::k_gameSpeedStep);
+    Refresh();
+}
+
+void UISettings::ToggleExtraAirJump() {
+    AssistSettings::SetExtraAirJump(!AssistSettings::remembered().extraAirJump);
+    Refresh();
+}
+
+void UISettings::ToggleNoDamage() {
+    AssistSettings::SetNoDamage(!AssistSettings::remembered().noDamage);
+    Refresh();
+}
+
+void UISettings::ToggleLongerGraceJump() {
+    AssistSettings::SetLongerGraceJump(!AssistSettings::remembered().longerGraceJump);
+    Refresh();
+}
+
 void UISettings::Refresh() {
     if (engine::Text* t = musicVolumeText.get()) t->text = Percent(MusicSetting::MusicVolume());
     if (engine::Text* t = effectsVolumeText.get()) t->text = Percent(MusicSetting::EffectsVolume());
     if (engine::Text* t = displayText.get()) t->text = engine::Screen::fullScreen() ? "FULL SCREEN" : "WINDOWED";
     if (engine::Text* t = touchText.get()) t->text = MobileRig::TouchControlsWanted() ? "TOUCH ON" : "TOUCH OFF";
+    const AssistSettings::Values assist = AssistSettings::remembered();
+    if (engine::Text* t = gameSpeedText.get()) t->text = std::to_string(assist.gameSpeed) + "%";
+    if (engine::Text* t = extraAirJumpText.get()) t->text = assist.extraAirJump ? "ON" : "OFF";
+    if (engine::Text* t = noDamageText.get()) t->text = assist.noDamage ? "ON" : "OFF";
+    if (engine::Text* t = longerGraceJumpText.get()) t->text = assist.longerGraceJump ? "ON" : "OFF";
 }
 
 void UISettings::Describe(engine::Schema<UISettings>& s) {
@@ -105,6 +153,11 @@ void UISettings::Describe(engine::Schema<UISettings>& s) {
     s.Field("displayText", &UISettings::displayText);
     s.Field("touchText", &UISettings::touchText);
     s.Field("panel", &UISettings::panel);
+    s.Field("assistPanel", &UISettings::assistPanel);
+    s.Field("gameSpeedText", &UISettings::gameSpeedText);
+    s.Field("extraAirJumpText", &UISettings::extraAirJumpText);
+    s.Field("noDamageText", &UISettings::noDamageText);
+    s.Field("longerGraceJumpText", &UISettings::longerGraceJumpText);
     s.Operation("Open", &UISettings::Open);
     s.Operation("Close", &UISettings::Close);
     s.Operation("MusicVolumeUp", &UISettings::MusicVolumeUp);
@@ -113,6 +166,13 @@ void UISettings::Describe(engine::Schema<UISettings>& s) {
     s.Operation("EffectsVolumeDown", &UISettings::EffectsVolumeDown);
     s.Operation("ToggleFullscreen", &UISettings::ToggleFullscreen);
     s.Operation("ToggleTouchControls", &UISettings::ToggleTouchControls);
+    s.Operation("OpenAssist", &UISettings::OpenAssist);
+    s.Operation("CloseAssist", &UISettings::CloseAssist);
+    s.Operation("GameSpeedUp", &UISettings::GameSpeedUp);
+    s.Operation("GameSpeedDown", &UISettings::GameSpeedDown);
+    s.Operation("ToggleExtraAirJump", &UISettings::ToggleExtraAirJump);
+    s.Operation("ToggleNoDamage", &UISettings::ToggleNoDamage);
+    s.Operation("ToggleLongerGraceJump", &UISettings::ToggleLongerGraceJump);
     s.Operation("Refresh", &UISettings::Refresh);
 }
 

@@ -105,9 +105,14 @@ protected:
     fs::path m_dir;
 };
 
+// The level's first frame comes this many frames after the press that enters it. The recorded run
+// starts there, as it was recorded: the level's hazards keep their own time, and a run started a few
+// frames off meets them elsewhere.
+const int k_toLevelStart = 2;
+
 // Mode screen: PLAY of the tutorial card is selected; level screen: the furthest open level is.
 json EnterTutorialByGamepad() {
-    return json::array({Wait(k_toModeScreen), Tap("Submit"), Wait(20), Tap("Submit"), Wait(5)});
+    return json::array({Wait(k_toModeScreen), Tap("Submit"), Wait(20), Tap("Submit"), Wait(k_toLevelStart)});
 }
 
 json Concat(json a, const json& b) {
@@ -145,7 +150,7 @@ TEST_F(Flow, ASecondVisitKeepsTheSlotItLoadedAndOnlyImprovesIt) {
 
     // Mouse this time: PLAY of the tutorial card, then one step left to the first level (the level
     // screen selects the furthest open one), and the same run again.
-    json second = json::array({Wait(k_toModeScreen), Click(0.137f, 0.618f), Wait(20), Move(-1, 0), Wait(2), Tap("Submit"), Wait(5)});
+    json second = json::array({Wait(k_toModeScreen), Click(0.137f, 0.618f), Wait(20), Move(-1, 0), Wait(2), Tap("Submit"), Wait(k_toLevelStart)});
     second = Concat(second, TutorialRun());
     second.push_back(Wait(120));
     const GameRun run = Play(second, "", "second");
@@ -329,7 +334,8 @@ TEST_P(FlowGolden, MatchesStoredPicture) {
 std::vector<json> Steps(std::initializer_list<json> list) { return std::vector<json>(list); }
 
 std::vector<json> LevelRunToFinish() {
-    std::vector<json> out = {Wait(5)};
+    // From the command line the run starts with the level.
+    std::vector<json> out;
     for (const auto& s : TutorialRun()) out.push_back(s);
     out.push_back(Wait(60));
     return out;

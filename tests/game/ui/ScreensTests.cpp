@@ -571,6 +571,13 @@ TEST_F(ShippedScreens, EveryMenuScreenIsWalkableByGamepadAlone) {
     Frames(2);
     ExpectAllReachable("controls");
     controls[0]->Close();
+    std::vector<UISettings*> settingsScreens;
+    rt.FindObjectsOfType(settingsScreens);
+    ASSERT_EQ(settingsScreens.size(), 1u);
+    settingsScreens[0]->OpenAssist();
+    Frames(2);
+    ExpectAllReachable("assist");
+    settingsScreens[0]->CloseAssist();
     Named("Settings")->SetActive(false);
 
     // Into the tutorial: the level screen.
