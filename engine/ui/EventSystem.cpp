@@ -48,6 +48,25 @@ void Collect(std::vector<Entry>& out) {
     std::erase_if(out, [top](const Entry& e) { return e.order != top; });
 }
 
+// Where a button of the topmost layer (sorting order `order`) sits even while it is scrolled out of
+// its view: a selection a scroll view has carried off screen must still lead somewhere.
+bool UnclippedRect(const Button& button, int order, Rect& out) {
+    bool found = false;
+    for (Canvas* c : Canvas::enabledCanvases()) {
+        if (found) break;
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas() || c->renderMode != RenderMode::ScreenSpaceOverlay ||
+            c->sortingOrder != order)
+            continue;
+        const float scale = c->scaleFactor();
+        ui::VisitCanvasUnclipped(*c, [&](SceneObject& o, const Rect& r) {
+            if (found || o.GetComponent<Button>() != &button) return;
+            out = {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+            found = true;
+        });
+    }
+    return found;
+}
+
 std::vector<Entry>& Scratch() {
     static std::vector<Entry> entries;
     return entries;
@@ -151,10 +170,12 @@ Button* EventSystem::FindSelectable(const Button& from, MoveDirection direction)
     }
     auto& entries = Scratch();
     Collect(entries);
-    const Entry* self = Find(entries, &from);
-    if (!self) return nullptr;
+    if (entries.empty()) return nullptr;
+    Rect fromRect;
+    if (const Entry* self = Find(entries, &from)) fromRect = self->rect;
+    else if (!UnclippedRect(from, entries.front().order, fromRect)) return nullptr;
     const Vector2 d = DirectionVector(direction);
-    const Vector2 origin = self->rect.center();
+    const Vector2 origin = fromRect.center();
     const Entry* best = nullptr;
     float bestCost = 0.f;
     for (const Entry& e : entries) {

@@ -2,7 +2,8 @@
 // Walks a canvas's tree in drawing order (parents before children, children in sibling order),
 // giving each active object its rectangle in canvas units with every scale above it applied. The
 // renderer draws in this order; hit testing takes the last hit in it as the topmost. Inside a scroll
-// view, elements wholly outside its viewport (and everything below them) are skipped.
+// view, elements wholly outside its viewport (and everything below them) are skipped, unless the walk
+// asks for every element (VisitCanvasUnclipped).
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -31,7 +32,7 @@ inline bool Overlaps(const Rect& a, const Rect& b) {
 
 template <class F>
 void Visit(SceneObject& o, const Rect& parentRect, const UiXform& parentXform, bool isRoot, const Rect& rootRect,
-           const Rect* clip, F& f) {
+           const Rect* clip, bool clipping, F& f) {
     if (!o.activeInHierarchy()) return;
     const RectTransform* rt = o.GetComponent<RectTransform>();
     const Rect local = isRoot ? rootRect : (rt ? rt->Layout(parentRect) : parentRect);
@@ -50,7 +51,7 @@ void Visit(SceneObject& o, const Rect& parentRect, const UiXform& parentXform, b
     if (clip && !Overlaps(drawn, *clip)) return;
     f(o, drawn);
     Rect own;
-    if (const ScrollRect* view = o.GetComponent<ScrollRect>(); view && view->isActiveAndEnabled()) {
+    if (const ScrollRect* view = o.GetComponent<ScrollRect>(); clipping && view && view->isActiveAndEnabled()) {
         own = drawn;
         if (clip) {
             const float x0 = own.x > clip->x ? own.x : clip->x, y0 = own.y > clip->y ? own.y : clip->y;
@@ -60,14 +61,20 @@ void Visit(SceneObject& o, const Rect& parentRect, const UiXform& parentXform, b
         }
         clip = &own;
     }
-    for (Transform* child : o.transform().children()) Visit(child->sceneObject(), local, x, false, rootRect, clip, f);
+    for (Transform* child : o.transform().children()) Visit(child->sceneObject(), local, x, false, rootRect, clip, clipping, f);
 }
 }  // namespace detail
 
 // f(SceneObject&, const Rect& drawnRect) for the canvas object and every active object below it.
 template <class F>
 void VisitCanvas(const Canvas& canvas, F&& f) {
-    detail::Visit(canvas.sceneObject(), Rect{}, UiXform{}, true, canvas.rect(), nullptr, f);
+    detail::Visit(canvas.sceneObject(), Rect{}, UiXform{}, true, canvas.rect(), nullptr, true, f);
+}
+
+// The same walk with the elements scrolled out of sight too.
+template <class F>
+void VisitCanvasUnclipped(const Canvas& canvas, F&& f) {
+    detail::Visit(canvas.sceneObject(), Rect{}, UiXform{}, true, canvas.rect(), nullptr, false, f);
 }
 
 }  // namespace engine::ui

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -252,6 +253,45 @@ TEST(ScrollRect, TheContentSlidesWithTheScrollbarAndHiddenCardsTakeNoPresses) {
     EXPECT_EQ(UiInput::ButtonAt(s.buttons["card4"]->GetComponent<RectTransform>()->screenRect().center()), s.buttons["card4"]);
     scroll.SetHorizontalNormalizedPosition(0.5f);
     EXPECT_FLOAT_EQ(bar.value, 0.5f);
+}
+
+TEST(EventSystem, ASelectionScrolledOutOfItsViewStillMovesToTheButtonsInSight) {
+    // A row of cards in a 400 wide view scrolled to its far end, the first card selected though out
+    // of sight, and two buttons below the view.
+    Screen2D s;
+    SceneObject& view = s.rt.CreateObject("View", &s.canvas->transform());
+    auto& vr = view.AddComponent<RectTransform>();
+    vr.anchoredPosition = {0, 100};
+    vr.sizeDelta = {400, 200};
+    auto& scroll = view.AddComponent<ScrollRect>();
+    SceneObject& content = s.rt.CreateObject("Content", &view.transform());
+    auto& cr = content.AddComponent<RectTransform>();
+    cr.anchorMin = {0, 0};
+    cr.anchorMax = {0, 1};
+    cr.sizeDelta = {0, 0};
+    auto& layout = content.AddComponent<HorizontalLayoutGroup>();
+    layout.spacing = 20;
+    layout.padding = 20;
+    for (int i = 0; i < 5; ++i) s.Add("card" + std::to_string(i), {0, 0}, &content);
+    scroll.content.Reset(&cr);
+    layout.Layout();
+    s.Add("back", {0, -250});
+    s.Add("skip", {300, -250});
+    scroll.SetHorizontalNormalizedPosition(1);
+    s.Frames(1);
+    s.events->SetSelected(s.buttons["card0"]);
+    std::vector<Button*> inSight;
+    EventSystem::Selectables(inSight);
+    EXPECT_EQ(std::count(inSight.begin(), inSight.end(), s.buttons["card0"]), 0) << "scrolled out of the view";
+
+    s.Tap(Key::Down);
+    EXPECT_EQ(s.Selected(), "back");
+    s.Tap(Key::Right);
+    EXPECT_EQ(s.Selected(), "skip");
+    // Along the row too: from the hidden first card the nearest card in sight to the right.
+    s.events->SetSelected(s.buttons["card0"]);
+    s.Tap(Key::Right);
+    EXPECT_EQ(s.Selected(), "card2");
 }
 
 TEST(OnScreenControls, AStickFollowsItsPointerAndAButtonIsHeldWhilePressed) {

@@ -157,17 +157,18 @@ protected:
 
     // The play, as a gamepad player would go through it.
     json Steps() const {
-        std::ifstream in(fs::path(STRIDE_DEFAULT_ASSET_DIR) / "replays/gameplay-tutorial-0.json");
+        std::ifstream in(fs::path(STRIDE_DEFAULT_ASSET_DIR) / "replays/tutorial-0.json");
         const json run = json::parse(in)["steps"];
         json s = json::array();
         auto add = [&s](std::initializer_list<json> steps) {
             for (const json& step : steps) s.push_back(step);
         };
         for (const json& step : FailAndSkipTheFirstLevel()) s.push_back(step);
-        // Back on the level screen the opened level is selected: one to the left, the first level,
-        // played to its end with two pauses early on. The second brings an interstitial, closed once
-        // its close button is there, before the game resumes.
-        add({Move(-1, 0), Wait(2), Tap("Submit"), Wait(5), run[0]});
+        // Back on the level screen the opened level is selected, and the list, shown at its far end
+        // first, glides back to it; then the first level, one to the left, is in sight. It is played
+        // to its end with two pauses early on. The second brings an interstitial, closed once its
+        // close button is there, before the game resumes.
+        add({Wait(100), Move(-1, 0), Wait(2), Tap("Submit"), Wait(5), run[0]});
         add({Tap("Pause"), Wait(10), Tap("Cancel"), Wait(5), Tap("Pause"), Wait(200), Tap("Submit"), Wait(10), Tap("Cancel")});
         for (size_t i = 1; i < run.size(); ++i) s.push_back(run[i]);
         // The complete panel, then CONTINUE back to the level screen.
@@ -216,7 +217,7 @@ TEST_P(PlaythroughByGamepad, TheLogHoldsTheEventsOfAFailedASkippedAndAFinishedLe
     ASSERT_EQ(code, 0) << slot;
     const json saved = json::parse(slot);
     EXPECT_EQ(saved["levels"][1]["locked"], false);
-    EXPECT_EQ(saved["levels"][0]["coins"], 3);
+    EXPECT_EQ(saved["levels"][0]["coins"], 39) << "every coin of the first level";
 }
 
 TEST_P(PlaythroughByGamepad, TheLevelScreensSkipButtonOpensTheNextLevelAfterAVideo) {
