@@ -165,7 +165,7 @@ echo "== recorded runs, desktop and node"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 runs=("sandbox|--scene sandbox --replay assets/replays/sandbox.json"
-      "tutorial|--mode TUTORIAL --level 0 --replay assets/replays/gameplay-tutorial-0.json")
+      "tutorial|--mode TUTORIAL --level 0 --replay assets/replays/tutorial-0.json")
 status=0
 for run in "${runs[@]}"; do
   name=${run%%|*}; read -r -a args <<< "${run#*|}"

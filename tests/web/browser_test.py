@@ -27,7 +27,7 @@ from cdp import Browser, CdpError  # noqa: E402
 
 VIEWPORT = (412, 732)
 SCALE = 2.0
-REPLAY = ('--mode', 'TUTORIAL', '--level', '0', '--replay', 'gameplay-tutorial-0.json')
+REPLAY = ('--mode', 'TUTORIAL', '--level', '0', '--replay', 'tutorial-0.json')
 # Where the menu's buttons are in the phone viewport (CSS pixels), in the order they are tapped: the
 # mode screen and the level screen.
 TAPS = [
