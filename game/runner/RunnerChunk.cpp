@@ -19,17 +19,17 @@ void RunnerChunk::Describe(engine::Schema<RunnerChunk>& s) {
     s.Field("checkpoint", &RunnerChunk::checkpoint);
 }
 
-RunnerChunkSpec RunnerChunk::Spec(std::string name) const {
-    RunnerChunkSpec spec;
-    spec.name = std::move(name);
-    spec.length = length;
-    spec.exitHeight = exitHeight;
-    spec.minDistance = minDistance;
-    spec.weight = weight;
-    spec.innerGap = innerGap;
-    spec.innerRise = innerRise;
-    spec.checkpoint = checkpoint;
-    return spec;
+RunnerChunkShape RunnerChunk::Shape(std::string name) const {
+    RunnerChunkShape shape;
+    shape.name = std::move(name);
+    shape.length = length;
+    shape.exitHeight = exitHeight;
+    shape.minDistance = minDistance;
+    shape.weight = weight;
+    shape.innerGap = innerGap;
+    shape.innerRise = innerRise;
+    shape.checkpoint = checkpoint;
+    return shape;
 }
 
 // Back under the chunk, so that it travels and shows with it, and kept when taken.

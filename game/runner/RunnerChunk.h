@@ -27,7 +27,7 @@ public:
 
     static void Describe(engine::Schema<RunnerChunk>& s);
 
-    RunnerChunkSpec Spec(std::string name) const;
+    RunnerChunkShape Shape(std::string name) const;
     // The collectables made with the chunk (they leave its hierarchy when they are created).
     void AdoptCollectable(KESTRELBAY::StrideKit::Collectable& collectable);
     // Puts every collectable back as it was made.

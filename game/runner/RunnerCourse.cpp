@@ -79,7 +79,7 @@ void RunnerCourse::OnDisable() {
 }
 
 void RunnerCourse::BuildLibrary() {
-    std::vector<RunnerChunkSpec> specs;
+    std::vector<RunnerChunkShape> shapes;
     m_kindPrefabs.clear();
     m_slots.clear();
     m_free.clear();
@@ -96,10 +96,10 @@ void RunnerCourse::BuildLibrary() {
         RunnerChunk* chunk = slot >= 0 ? m_slots[static_cast<std::size_t>(slot)].chunk.get() : nullptr;
         if (!chunk) {
             engine::Log::Error("RunnerCourse: " + prefab->path() + " has no RunnerChunk on its root; left out");
-            specs.push_back(RunnerChunkSpec{prefab->path(), 0, 0, 0, 0, 0, 0, false});
+            shapes.push_back(RunnerChunkShape{prefab->path(), 0, 0, 0, 0, 0, 0, false});
             continue;
         }
-        specs.push_back(chunk->Spec(prefab->path()));
+        shapes.push_back(chunk->Shape(prefab->path()));
     }
     PlayerStats defaults;
     const Player* player = FindPlayer();
@@ -114,7 +114,7 @@ void RunnerCourse::BuildLibrary() {
     settings.minHeight = minHeight;
     settings.maxHeight = maxHeight;
     std::vector<std::string> rejected;
-    m_generator.Configure(std::move(specs), RunnerReach::FromStats(stats ? *stats : defaults), settings, &rejected);
+    m_generator.Configure(std::move(shapes), RunnerReach::FromStats(stats ? *stats : defaults), settings, &rejected);
     for (const std::string& why : rejected) engine::Log::Error("RunnerCourse: chunk " + why);
     if (m_generator.empty()) {
         engine::Log::Error("RunnerCourse: no usable chunk; the course ends after the authored stretch");
@@ -213,13 +213,13 @@ void RunnerCourse::PlaceNext() {
     if (!object) return;
     object->transform().SetPosition({transform().position().x, p.y, p.z});
     if (RunnerChunk* chunk = slot.chunk.get()) chunk->RestoreCollectables();
-    const RunnerChunkSpec& spec = m_generator.chunks()[static_cast<std::size_t>(p.chunk)];
+    const RunnerChunkShape& shape = m_generator.chunks()[static_cast<std::size_t>(p.chunk)];
     Placed& placed = m_placed[static_cast<std::size_t>((m_head + m_count) % k_maxPlaced)];
     placed.slot = slotIndex;
     placed.z = p.z;
     placed.y = p.y;
-    placed.end = p.z + spec.length;
-    placed.checkpoint = spec.checkpoint;
+    placed.end = p.z + shape.length;
+    placed.checkpoint = shape.checkpoint;
     placed.passed = false;
     ++m_count;
     ++m_placedTotal;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-void RunnerGenerator::Configure(std::vector<RunnerChunkSpec> chunks, const RunnerReach& reach,
+void RunnerGenerator::Configure(std::vector<RunnerChunkShape> chunks, const RunnerReach& reach,
                                 const RunnerCourseSettings& settings, std::vector<std::string>* rejected) {
     m_chunks = std::move(chunks);
     m_reach = reach;
@@ -16,7 +16,7 @@ void RunnerGenerator::Configure(std::vector<RunnerChunkSpec> chunks, const Runne
     m_usable.assign(m_chunks.size(), 0);
     m_usableCount = 0;
     for (std::size_t i = 0; i < m_chunks.size(); ++i) {
-        const RunnerChunkSpec& c = m_chunks[i];
+        const RunnerChunkShape& c = m_chunks[i];
         const char* why = nullptr;
         if (!(c.length > 0.5f) || !std::isfinite(c.length)) why = "its length is not above 0.5";
         else if (!(c.weight > 0) || !std::isfinite(c.weight)) why = "its weight is not above 0";
@@ -58,7 +58,7 @@ int RunnerGenerator::Pick(float distance, bool checkpoint) {
     const float height = m_y - m_originY;
     for (int pass = 0; pass < 4; ++pass) {
         auto allowed = [&](std::size_t i) {
-            const RunnerChunkSpec& c = m_chunks[i];
+            const RunnerChunkShape& c = m_chunks[i];
             const int n = static_cast<int>(i);
             if (!m_usable[i] || c.checkpoint != checkpoint) return false;
             if (pass < 3 && (height + c.exitHeight < m_settings.minHeight || height + c.exitHeight > m_settings.maxHeight))
@@ -95,7 +95,7 @@ RunnerPlacement RunnerGenerator::Next() {
     if (chunk < 0) chunk = Pick(distance, false);
     if (chunk < 0) chunk = Pick(distance, true);
     p.chunk = chunk;
-    const RunnerChunkSpec& c = m_chunks[static_cast<std::size_t>(chunk)];
+    const RunnerChunkShape& c = m_chunks[static_cast<std::size_t>(chunk)];
 
     // The joint: the first chunk and every rest chunk join level and without a gap.
     float gap = 0, rise = 0;

@@ -17,7 +17,7 @@
 
 // What the generator knows of a chunk: its walkable part runs from z = 0 (at height 0, the entry) to
 // z = length (at exitHeight, the exit), and its own hardest jump is innerGap wide and innerRise high.
-struct RunnerChunkSpec {
+struct RunnerChunkShape {
     std::string name;
     float length = 16;
     float exitHeight = 0;
@@ -51,13 +51,13 @@ struct RunnerPlacement {
 class RunnerGenerator {
 public:
     // Names the chunks left out, and why, in `rejected`.
-    void Configure(std::vector<RunnerChunkSpec> chunks, const RunnerReach& reach, const RunnerCourseSettings& settings,
+    void Configure(std::vector<RunnerChunkShape> chunks, const RunnerReach& reach, const RunnerCourseSettings& settings,
                    std::vector<std::string>* rejected = nullptr);
     // Starts the course at (z, y), which is also where distance is counted from.
     void Reset(uint64_t seed, float startZ, float startY);
     RunnerPlacement Next();
 
-    const std::vector<RunnerChunkSpec>& chunks() const { return m_chunks; }
+    const std::vector<RunnerChunkShape>& chunks() const { return m_chunks; }
     bool usable(int chunk) const;
     bool empty() const { return m_usableCount == 0; }
     const RunnerReach& reach() const { return m_reach; }
@@ -72,7 +72,7 @@ public:
 private:
     int Pick(float distance, bool checkpoint);
 
-    std::vector<RunnerChunkSpec> m_chunks;
+    std::vector<RunnerChunkShape> m_chunks;
     std::vector<char> m_usable;
     int m_usableCount = 0;
     RunnerReach m_reach;

@@ -16,10 +16,10 @@ namespace {
 RunnerReach ShippedReach() { return RunnerReach::FromStats(KESTRELBAY::StrideKit::PlayerStats{}); }
 
 // A library like the shipped one: a rest chunk, flat and stepped chunks, and harder ones that come later.
-std::vector<RunnerChunkSpec> Library() {
-    std::vector<RunnerChunkSpec> chunks;
+std::vector<RunnerChunkShape> Library() {
+    std::vector<RunnerChunkShape> chunks;
     auto add = [&](const char* name, float length, float exit, float from, float gap, float rise, bool rest = false) {
-        RunnerChunkSpec c;
+        RunnerChunkShape c;
         c.name = name;
         c.length = length;
         c.exitHeight = exit;
@@ -115,7 +115,7 @@ TEST(RunnerGenerator, AThousandSeedsAllGivePassableCourses) {
         for (int i = 0; i < 250; ++i) {
             const RunnerPlacement p = g.Next();
             ASSERT_TRUE(g.usable(p.chunk)) << "seed " << seed << " chunk " << i;
-            const RunnerChunkSpec& c = g.chunks()[static_cast<std::size_t>(p.chunk)];
+            const RunnerChunkShape& c = g.chunks()[static_cast<std::size_t>(p.chunk)];
             ASSERT_NEAR(p.z - exitZ, p.gap, 1e-3) << "seed " << seed << " chunk " << i;
             ASSERT_NEAR(p.y - exitY, p.rise, 1e-3) << "seed " << seed << " chunk " << i;
             ASSERT_TRUE(reach.CanJump(p.gap, p.rise, settings.reachMargin))
@@ -158,16 +158,16 @@ TEST(RunnerGenerator, TheCourseGetsHarderWithDistance) {
 }
 
 TEST(RunnerGenerator, AChunkOutOfReachIsLeftOutAndNamed) {
-    std::vector<RunnerChunkSpec> chunks = Library();
-    RunnerChunkSpec wide;
+    std::vector<RunnerChunkShape> chunks = Library();
+    RunnerChunkShape wide;
     wide.name = "chasm";
     wide.innerGap = 9;
     chunks.push_back(wide);
-    RunnerChunkSpec tall;
+    RunnerChunkShape tall;
     tall.name = "cliff";
     tall.innerRise = 5;
     chunks.push_back(tall);
-    RunnerChunkSpec flat;
+    RunnerChunkShape flat;
     flat.name = "nothing";
     flat.length = 0;
     chunks.push_back(flat);

@@ -48,7 +48,7 @@ TEST(RunnerShippedCourse, EveryLevelsCourseIsPassableOverAThousandSeeds) {
 
     for (const nlohmann::json& course : courses) {
         SCOPED_TRACE("course of seed " + std::to_string(course.value("seed", 1)));
-        std::vector<RunnerChunkSpec> specs;
+        std::vector<RunnerChunkShape> shapes;
         for (const auto& path : course.at("chunks")) {
             const auto* prefab = rt.assets().Load<engine::Prefab>(path.get<std::string>(), errors);
             ASSERT_NE(prefab, nullptr) << path;
@@ -56,7 +56,7 @@ TEST(RunnerShippedCourse, EveryLevelsCourseIsPassableOverAThousandSeeds) {
             ASSERT_NE(object, nullptr) << path;
             const RunnerChunk* chunk = object->GetComponent<RunnerChunk>();
             ASSERT_NE(chunk, nullptr) << path << " has no RunnerChunk on its root";
-            specs.push_back(chunk->Spec(path.get<std::string>()));
+            shapes.push_back(chunk->Shape(path.get<std::string>()));
         }
         // The component's own defaults, where the scene leaves a setting out.
         RunnerCourseSettings settings;
@@ -71,9 +71,9 @@ TEST(RunnerShippedCourse, EveryLevelsCourseIsPassableOverAThousandSeeds) {
 
         RunnerGenerator g;
         std::vector<std::string> rejected;
-        g.Configure(specs, reach, settings, &rejected);
+        g.Configure(shapes, reach, settings, &rejected);
         EXPECT_TRUE(rejected.empty()) << "a shipped chunk is out of the player's reach: " << rejected.front();
-        std::vector<int> used(specs.size(), 0);
+        std::vector<int> used(shapes.size(), 0);
         for (uint64_t seed = 1; seed <= 1000; ++seed) {
             g.Reset(seed, 0, 0);
             float exitZ = 0, exitY = 0;
@@ -82,7 +82,7 @@ TEST(RunnerShippedCourse, EveryLevelsCourseIsPassableOverAThousandSeeds) {
             for (int i = 0; i < 150; ++i) {
                 const RunnerPlacement p = g.Next();
                 ASSERT_TRUE(g.usable(p.chunk)) << "seed " << seed << " chunk " << i;
-                const RunnerChunkSpec& c = specs[static_cast<std::size_t>(p.chunk)];
+                const RunnerChunkShape& c = shapes[static_cast<std::size_t>(p.chunk)];
                 ++used[static_cast<std::size_t>(p.chunk)];
                 ASSERT_NEAR(p.z - exitZ, p.gap, 1e-3) << "seed " << seed << " chunk " << i;
                 ASSERT_NEAR(p.y - exitY, p.rise, 1e-3) << "seed " << seed << " chunk " << i;
@@ -98,7 +98,7 @@ TEST(RunnerShippedCourse, EveryLevelsCourseIsPassableOverAThousandSeeds) {
                 exitY = p.y + c.exitHeight;
             }
         }
-        for (std::size_t k = 0; k < specs.size(); ++k) EXPECT_GT(used[k], 0) << specs[k].name << " never comes";
+        for (std::size_t k = 0; k < shapes.size(); ++k) EXPECT_GT(used[k], 0) << shapes[k].name << " never comes";
     }
 }
 
