@@ -30,13 +30,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Screen.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#include <LinearMath/btAlignedAllocator.h>
-#pragma GCC diagnostic pop
-
 #include "AllocationCounter.h"
+#include "BulletAllocationCounter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,17 +54,7 @@ namespace fs = std::filesystem;
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
-std::atomic<uint64_t> g_bulletAllocations{0};
-void* BulletAlloc(size_t n) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* BulletAlignedAlloc(size_t n, int alignment) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = nullptr;
-    return posix_memalign(&p, static_cast<size_t>(alignment < 16 ? 16 : alignment), n ? n : 1) == 0 ? p : nullptr;
-}
-void BulletFree(void* p) { std::free(p); }
+using bench::g_bulletAllocations;
 
 // Frames before this one start the level (first contacts, the boxes settling and falling asleep): they
 // are played but not counted.
@@ -271,8 +256,7 @@ std::vector<Course> Courses(const fs::path& assets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
-    btAlignedAllocSetCustomAligned(BulletAlignedAlloc, BulletFree);
+    bench::CountBulletAllocations();
     int repeat = 3;
     fs::path assets = Application::DefaultAssetPath();
     std::string only;

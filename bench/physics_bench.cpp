@@ -27,6 +27,7 @@
 #pragma GCC diagnostic pop
 
 #include "AllocationCounter.h"
+#include "BulletAllocationCounter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,15 +39,7 @@
 #include <vector>
 
 namespace {
-using bench::CountedAlloc;
 using bench::g_allocations;
-
-void* CountedAlignedAlloc(size_t n, int alignment) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = nullptr;
-    return posix_memalign(&p, static_cast<size_t>(alignment < 16 ? 16 : alignment), n ? n : 1) == 0 ? p : nullptr;
-}
-void CountedFree(void* p) { std::free(p); }
 }  // namespace
 
 
@@ -58,14 +51,14 @@ constexpr float k_dt = 1.0f / 60.0f;
 constexpr float k_gravity = 20;
 constexpr float k_speed = 6;
 
-struct BoxSpec {
+struct BoxPlacement {
     Vector3 position, size;
 };
 
 // A 100 x 100 ground with a 22 x 22 grid of boxes: low steps, crates, walls and ledges, placed by a fixed
 // generator so every run sees the same world.
-std::vector<BoxSpec> Layout() {
-    std::vector<BoxSpec> boxes{{{0, -0.5f, 0}, {100, 1, 100}}};
+std::vector<BoxPlacement> Layout() {
+    std::vector<BoxPlacement> boxes{{{0, -0.5f, 0}, {100, 1, 100}}};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -102,7 +95,7 @@ struct OurWorld {
     Runtime rt;
     CharacterController* controller = nullptr;
     OurWorld() {
-        for (const BoxSpec& b : Layout()) {
+        for (const BoxPlacement& b : Layout()) {
             auto& o = rt.CreateObject("Box");
             o.transform().SetPosition(b.position);
             o.AddComponent<BoxCollider>().size = b.size;
@@ -139,7 +132,7 @@ struct BulletWorld {
 
     BulletWorld() {
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
-        for (const BoxSpec& b : Layout()) {
+        for (const BoxPlacement& b : Layout()) {
             auto shape = std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f);
             shape->setMargin(0.01f);  // as our boxes
             auto o = std::make_unique<btCollisionObject>();
@@ -398,8 +391,7 @@ BENCHMARK(BM_SpinnersAndSleepingBoxes)->Unit(benchmark::kMicrosecond)->Iteration
 int main(int argc, char** argv) {
     RegisterGameClasses();
     // Before Bullet allocates anything: its allocations are counted too.
-    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
-    btAlignedAllocSetCustomAligned(CountedAlignedAlloc, CountedFree);
+    bench::CountBulletAllocations(g_allocations);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -37,13 +37,8 @@
 #include "engine/render/Screen.h"
 #include "engine/services/ServiceHub.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#include <LinearMath/btAlignedAllocator.h>
-#pragma GCC diagnostic pop
-
 #include "AllocationCounter.h"
+#include "BulletAllocationCounter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,17 +58,7 @@ using namespace engine;
 using namespace KESTRELBAY::StrideKit;
 using Clock = std::chrono::steady_clock;
 
-std::atomic<uint64_t> g_bulletAllocations{0};
-void* BulletAlloc(size_t n) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* BulletAlignedAlloc(size_t n, int alignment) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = nullptr;
-    return posix_memalign(&p, static_cast<size_t>(alignment < 16 ? 16 : alignment), n ? n : 1) == 0 ? p : nullptr;
-}
-void BulletFree(void* p) { std::free(p); }
+using bench::g_bulletAllocations;
 
 constexpr double k_dt = 1.0 / 60.0;
 constexpr uint64_t k_warmFrames = 20 * 60;
@@ -150,8 +135,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
-    btAlignedAllocSetCustomAligned(BulletAlignedAlloc, BulletFree);
+    bench::CountBulletAllocations();
     double minutes = 10;
     uint64_t seed = 1;
     int level = 0;
