@@ -74,6 +74,7 @@ struct Result {
     double wall = 0, simulated = 0;
     double median = 0, dt = 0;  // of one frame
     double allocationsPerFrame = 0, bulletAllocationsPerFrame = 0;
+    uint64_t allocatingFrames = 0;
     size_t bodies = 0, asleep = 0;  // at the end
     bool ok = false;
 };
@@ -138,10 +139,23 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
             simulatedBefore = Time::timeAsDouble();
             start = Clock::now();
         }
+        const bool counted = played >= k_warmFrames;
+        const uint64_t allocsBefore = bench::g_allocations.load() + g_bulletAllocations.load();
+        bench::TraceAllocations(counted);
         const auto before = Clock::now();
         rt.Frame(dt);
-        if (played >= k_warmFrames && times.size() < times.capacity())
-            times.push_back(std::chrono::duration<double>(Clock::now() - before).count());
+        const auto after = Clock::now();
+        bench::TraceAllocations(false);
+        if (counted) {
+            if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double>(after - before).count());
+            const uint64_t allocated = bench::g_allocations.load() + g_bulletAllocations.load() - allocsBefore;
+            if (allocated > 0) {
+                ++r.allocatingFrames;
+                if (std::getenv("STRIDE_ALLOC_TRACE"))
+                    std::fprintf(stderr, "frame %llu: %llu allocations\n", static_cast<unsigned long long>(played),
+                                 static_cast<unsigned long long>(allocated));
+            }
+        }
         ++played;
     }
     if (played <= k_warmFrames) {

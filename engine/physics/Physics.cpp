@@ -189,7 +189,15 @@ int Overlap(PhysicsWorld::Impl& w, const btConvexShape& shape, const btTransform
     btVector3 lo, hi;
     shape.getAabb(pose, lo, hi);
     OverlapCallback cb(shape, pose, f, results, maxResults);
-    w.bullet.broadphase.aabbTest(lo, hi, cb);
+    // The broadphase's own aabbTest walks its two trees in this order with a stack it allocates per call.
+    struct Leaves : btDbvt::ICollide {
+        OverlapCallback& cb;
+        explicit Leaves(OverlapCallback& c) : cb(c) {}
+        void Process(const btDbvtNode* leaf) override { cb.process(static_cast<const btBroadphaseProxy*>(leaf->data)); }
+    } leaves(cb);
+    static thread_local btNodeStack stack;
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    for (const btDbvt& tree : w.bullet.broadphase.m_sets) tree.collideTVNoStackAlloc(tree.m_root, bounds, stack, leaves);
     return cb.count;
 }
 

@@ -15,12 +15,13 @@ void ProjectilesThrower::Describe(engine::Schema<ProjectilesThrower>& s) {
 }
 
 void ProjectilesThrower::Start() {
+    if (projectile && projectileSpawnParent) m_pool.Fill(*projectile, k_pooledProjectiles, projectileSpawnParent.get());
     SpawnProjectile();
 }
 
 void ProjectilesThrower::SpawnProjectile() {
     if (!projectile || !projectileSpawnParent) return;
-    engine::Instantiate(*projectile, projectileSpawnParent.get());
+    m_pool.Take(projectileSpawnParent.get());
 }
 
 void ProjectilesThrower::ThrowProjectile() {
