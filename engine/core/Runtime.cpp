@@ -26,6 +26,23 @@ struct ComponentOrder {
 
 namespace {
 bool RunsBefore(const Component* a, const Component* b) { return ComponentOrder::Less(a, b); }
+
+// In run order, ties kept as they come. std::stable_sort takes a buffer from the heap for every call,
+// and the lists a frame sorts (what one SetActive switches on, the starts of a frame) are a handful of
+// components: those are sorted in place, the long lists of a load as before.
+void SortByRunOrder(std::vector<Component*>& list) {
+    constexpr size_t k_inPlace = 32;
+    if (list.size() > k_inPlace) {
+        std::stable_sort(list.begin(), list.end(), RunsBefore);
+        return;
+    }
+    for (size_t i = 1; i < list.size(); ++i) {
+        Component* c = list[i];
+        size_t j = i;
+        for (; j > 0 && RunsBefore(c, list[j - 1]); --j) list[j] = list[j - 1];
+        list[j] = c;
+    }
+}
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
@@ -134,7 +151,7 @@ void Runtime::Activate(std::vector<Component*>& list) {
         m_batch.insert(m_batch.end(), list.begin(), list.end());
         return;
     }
-    std::stable_sort(list.begin(), list.end(), RunsBefore);
+    SortByRunOrder(list);
     for (Component* c : list) {
         if (!c->m_object->m_activeInHierarchy) continue;
         if (!c->m_created) {
@@ -195,7 +212,7 @@ void Runtime::RunStarts() {
     while (!m_starts.empty()) {
         m_startScratch.clear();
         m_startScratch.swap(m_starts);
-        std::stable_sort(m_startScratch.begin(), m_startScratch.end(), RunsBefore);
+        SortByRunOrder(m_startScratch);
         for (size_t i = 0; i < m_startScratch.size(); ++i) {
             Component* c = m_startScratch[i];
             c->m_startQueued = false;
@@ -210,7 +227,7 @@ void Runtime::RunStarts() {
 
 void Runtime::MergePending() {
     if (m_pendingLists.empty()) return;
-    std::stable_sort(m_pendingLists.begin(), m_pendingLists.end(), RunsBefore);
+    SortByRunOrder(m_pendingLists);
     auto mergeInto = [this](std::vector<Component*>& list, uint32_t hook) {
         m_mergeScratch.clear();
         size_t i = 0;

@@ -18,8 +18,17 @@ TransformSync::TransformSync() {
 void TransformSync::Track(Collider& c) {
     m_versions.push_back(0);
     m_fresh.push_back(&c);
-    m_followers[&c.transform()].colliders.push_back(&c);
+    FollowersOf(c.transform()).colliders.push_back(&c);
     c.transform().Watch();
+}
+
+TransformSync::Followers& TransformSync::FollowersOf(const Transform& t) {
+    if (auto it = m_followers.find(&t); it != m_followers.end()) return it->second;
+    if (m_spare.empty()) return m_followers[&t];
+    auto node = std::move(m_spare.back());
+    m_spare.pop_back();
+    node.key() = &t;
+    return m_followers.insert(std::move(node)).position->second;
 }
 
 template <class T>
@@ -29,7 +38,7 @@ void TransformSync::Unfollow(Transform& t, T& follower) {
     if (it == m_followers.end()) return;
     if constexpr (std::is_same_v<T, Collider>) std::erase(it->second.colliders, &follower);
     else std::erase(it->second.bodies, &follower);
-    if (it->second.colliders.empty() && it->second.bodies.empty()) m_followers.erase(it);
+    if (it->second.colliders.empty() && it->second.bodies.empty()) m_spare.push_back(m_followers.extract(it));
 }
 
 void TransformSync::Untrack(Collider& c, size_t i) {
@@ -40,7 +49,7 @@ void TransformSync::Untrack(Collider& c, size_t i) {
 }
 
 void TransformSync::Track(Rigidbody& b) {
-    m_followers[&b.transform()].bodies.push_back(&b);
+    FollowersOf(b.transform()).bodies.push_back(&b);
     b.transform().Watch();
 }
 

@@ -44,7 +44,13 @@ private:
         std::vector<Collider*> colliders;
         std::vector<Rigidbody*> bodies;
     };
+    // A transform's entry, from the spare entries when there are any.
+    Followers& FollowersOf(const Transform& t);
+
     std::unordered_map<const Transform*, Followers> m_followers;
+    // Entries of transforms no longer followed, kept with their lists' room: a collider switched off and
+    // on again (a coin taken and put back) follows its transform without allocating.
+    std::vector<std::unordered_map<const Transform*, Followers>::node_type> m_spare;
     std::vector<uint64_t> m_versions;  // index-aligned with the world's colliders: world version last placed
     std::vector<Collider*> m_fresh;    // enabled since the last step: their fields are checked at every sync
     std::vector<Transform*> m_moved;   // scratch
