@@ -211,9 +211,11 @@ int main(int argc, char** argv) {
             const LevelScore* score = LevelScore::instance();
             const int coinsBefore = score ? score->coins() : 0;
             const int laidBefore = RunnerCourse::active() ? RunnerCourse::active()->placedCount() : 0;
+            bench::TraceAllocations(f >= k_warmFrames);
             const auto before = Clock::now();
             rt.Frame(k_dt);
             const auto after = Clock::now();
+            bench::TraceAllocations(false);
             const uint64_t allocated = bench::g_allocations.load() + g_bulletAllocations.load() - allocsBefore;
             if (f >= k_warmFrames) {
                 times.push_back(std::chrono::duration<double>(after - before).count());
