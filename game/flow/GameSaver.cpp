@@ -122,7 +122,9 @@ GameSaver::Slot GameSaver::InspectFile(int index) const {
         slot.reason = why;
         return slot;
     }
-    std::string bytes, error;
+    std::string& bytes = m_readBuffer;
+    std::string error;
+    m_sound[static_cast<std::size_t>(index)].known = false;
     engine::ReadFailure failure = engine::ReadFailure::None;
     if (!engine::ReadFile(path, bytes, &error, k_maxSlotBytes, &failure)) {
         switch (failure) {
@@ -142,7 +144,30 @@ GameSaver::Slot GameSaver::InspectFile(int index) const {
     }
     slot.state = Slot::State::Filled;
     slot.data = std::move(read.data);
+    RememberSound(index);
     return slot;
+}
+
+void GameSaver::RememberSound(int index) const {
+    SoundBytes& sound = m_sound[static_cast<std::size_t>(index)];
+    sound.bytes.assign(m_readBuffer);
+    sound.mode = mode;
+    sound.known = true;
+}
+
+GameSaver::Slot GameSaver::InspectBeforeWrite(int index) const {
+    const SoundBytes& sound = m_sound[static_cast<std::size_t>(index)];
+    const fs::path path = GetFilePath(index);
+    if (sound.known && sound.mode == mode && !path.empty()) {
+        engine::ReadFailure failure = engine::ReadFailure::None;
+        // The same bytes decode the same way: sound again.
+        if (engine::ReadFile(path, m_readBuffer, nullptr, k_maxSlotBytes, &failure) && m_readBuffer == sound.bytes) {
+            Slot slot;
+            slot.state = Slot::State::Filled;
+            return slot;
+        }
+    }
+    return InspectFile(index);
 }
 
 GameSaver::Slot GameSaver::InspectPreference(int index) const {
@@ -183,7 +208,7 @@ std::optional<GameData> GameSaver::LoadFile(int index) {
 
 void GameSaver::WriteFile(int index, const std::string& bytes) {
     // What is there now decides: a slot is only replaced when it is empty, readable, or kept aside.
-    const Slot existing = InspectFile(index);
+    const Slot existing = InspectBeforeWrite(index);
     const fs::path path = GetFilePath(index);
     if (existing.state == Slot::State::Unreadable) {
         SaveDone(index, path.empty() ? existing.reason
@@ -197,14 +222,22 @@ void GameSaver::WriteFile(int index, const std::string& bytes) {
         return;
     }
     std::string error;
+    m_sound[static_cast<std::size_t>(index)].known = false;
     if (!engine::WriteFileAtomic(path, bytes, &error)) {
         SaveDone(index, error);
         return;
     }
+    SoundBytes& sound = m_sound[static_cast<std::size_t>(index)];
+    sound.bytes.assign(bytes);
+    sound.mode = mode;
+    sound.known = true;
     SaveDone(index, {});
 }
 
-void GameSaver::SaveBinary(const GameData& data, int index) { WriteFile(index, WriteGameDataNrbf(data)); }
+void GameSaver::SaveBinary(const GameData& data, int index) {
+    WriteGameDataNrbf(data, m_writeBuffer);
+    WriteFile(index, m_writeBuffer);
+}
 
 std::optional<GameData> GameSaver::LoadBinary(int index) { return LoadFile(index); }
 

@@ -87,6 +87,10 @@ protected:
 
 private:
     Slot InspectFile(int index) const;
+    // What a save finds in the slot's file: the state and reason InspectFile gives, without decoding
+    // bytes that are the ones this saver last found sound there.
+    Slot InspectBeforeWrite(int index) const;
+    void RememberSound(int index) const;
     Slot InspectPreference(int index) const;
     std::optional<GameData> LoadFile(int index);
     void WriteFile(int index, const std::string& bytes);
@@ -94,6 +98,17 @@ private:
     static void SaveDone(int index, std::string error);
 
     static inline std::string s_lastSaveError;
+
+    // Kept between saves, so that a level-end save reuses their room.
+    mutable std::string m_readBuffer;
+    std::string m_writeBuffer;
+    // Per slot, the file's bytes as last read and decoded without fault, or as last written.
+    struct SoundBytes {
+        bool known = false;
+        Mode mode = Mode::Binary;
+        std::string bytes;
+    };
+    mutable std::array<SoundBytes, TotalSlots> m_sound;
 };
 
 }  // namespace KESTRELBAY::StrideKit

@@ -74,6 +74,7 @@ constexpr MemberDef k_levelDataMembers[] = {
 
 class Out {
 public:
+    explicit Out(std::string& bytes) : m_bytes(bytes) { m_bytes.clear(); }
     void U8(std::uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
     void I32(std::int32_t v) { Raw(&v, 4); }
     void F32(float v) { Raw(&v, 4); }
@@ -88,11 +89,9 @@ public:
         } while (n);
         m_bytes.append(s);
     }
-    std::string& bytes() { return m_bytes; }
-
 private:
     void Raw(const void* p, std::size_t n) { m_bytes.append(static_cast<const char*>(p), n); }
-    std::string m_bytes;
+    std::string& m_bytes;
 };
 
 template <std::size_t N>
@@ -117,7 +116,13 @@ void ClassRecord(Out& o, std::int32_t id, const char* name, const MemberDef (&me
 }  // namespace
 
 std::string WriteGameDataNrbf(const GameData& data) {
-    Out o;
+    std::string bytes;
+    WriteGameDataNrbf(data, bytes);
+    return bytes;
+}
+
+void WriteGameDataNrbf(const GameData& data, std::string& bytes) {
+    Out o(bytes);
     // Ids as the runtime's formatter hands them out: the root, the library, then each object in the
     // order it is first met (strings inline, everything else queued behind a reference).
     std::int32_t next = 3;
@@ -134,7 +139,8 @@ std::string WriteGameDataNrbf(const GameData& data) {
     auto text = [&](const std::string& s) {
         o.U8(k_objectString);
         o.I32(next++);
-        o.Text(ToValidUtf8(s));
+        if (IsValidUtf8(s)) o.Text(s);
+        else o.Text(ToValidUtf8(s));
     };
     o.I32(data.retries);
     const std::int32_t levelsId = next++;
@@ -176,9 +182,9 @@ std::string WriteGameDataNrbf(const GameData& data) {
         o.U8(k_memberReference);
         o.I32(firstStarsId + static_cast<std::int32_t>(i));
     }
+    static const std::vector<bool> fresh(k_starsPerLevel, false);
     for (std::size_t i = 0; i < data.levels.size(); ++i) {
         const LevelData& level = data.levels[i];
-        const std::vector<bool> fresh(k_starsPerLevel, false);
         const std::vector<bool>& stars = level.stars ? *level.stars : fresh;
         o.U8(k_arraySinglePrimitive);
         o.I32(firstStarsId + static_cast<std::int32_t>(i));
@@ -187,7 +193,6 @@ std::string WriteGameDataNrbf(const GameData& data) {
         for (bool s : stars) o.Bool(s);
     }
     o.U8(k_messageEnd);
-    return std::move(o.bytes());
 }
 
 // ---------------------------------------------------------------------------------------------- reader

@@ -25,6 +25,8 @@ inline constexpr const char* k_gameDataClass = "KESTRELBAY.StrideKit.GameData";
 inline constexpr const char* k_levelDataClass = "KESTRELBAY.StrideKit.LevelData";
 
 std::string WriteGameDataNrbf(const GameData& data);
+// The same bytes into `bytes`, whose room is reused.
+void WriteGameDataNrbf(const GameData& data, std::string& bytes);
 GameDataRead ReadGameDataNrbf(std::string_view bytes);
 
 }  // namespace KESTRELBAY::StrideKit
