@@ -3,15 +3,20 @@
 // boxes asleep beside it). Over the frames after the first four seconds it prints the median time of a
 // frame, the real-time factor that gives (the frame's simulated time over it), the mean, and heap
 // allocations a frame, ours (the global allocator) and Bullet's apart. The median is the figure a busy
-// machine disturbs least.
+// machine disturbs least. Steady frames are those after the warm-up up to the level's end (the frame
+// that finishes a level shows its panel and writes the save): of those it prints how many allocated,
+// ours and Bullet's apart. With --strict it exits 1 when any steady frame allocated of ours.
+// STRIDE_ALLOC_TRACE=N prints the call stacks of the first N allocations after the warm-up
+// (AllocationCounter.h) and which frames they were in.
 //
-//   level_bench [--repeat N] [--assets DIR] [--only NAME]
+//   level_bench [--repeat N] [--assets DIR] [--only NAME] [--strict]
 // Each run is played N times (default 3) in a fresh runtime; the one with the lowest median is printed.
 
 #include "game/GameClasses.h"
 #include "game/flow/Game.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameSaver.h"
+#include "game/flow/LevelFinisher.h"
 #include "game/flow/Modes.h"
 #include "game/player/Player.h"
 
@@ -74,7 +79,7 @@ struct Result {
     double wall = 0, simulated = 0;
     double median = 0, dt = 0;  // of one frame
     double allocationsPerFrame = 0, bulletAllocationsPerFrame = 0;
-    uint64_t allocatingFrames = 0;
+    uint64_t steadyFrames = 0, oursFrames = 0, bulletFrames = 0;  // steady frames, and those that allocated
     size_t bodies = 0, asleep = 0;  // at the end
     bool ok = false;
 };
@@ -122,6 +127,9 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
         return r;
     }
     const double dt = replay->fixedDt();
+    bool finished = false;
+    if (KESTRELBAY::StrideKit::LevelFinisher* finisher = KESTRELBAY::StrideKit::LevelFinisher::instance())
+        finisher->OnFinish.AddListener([&finished] { finished = true; });
     InputSystem::Get().StartReplay(std::move(replay));
     Application::SetPlaying(true);
     uint64_t ours = 0, bullet = 0;
@@ -140,7 +148,7 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
             start = Clock::now();
         }
         const bool counted = played >= k_warmFrames;
-        const uint64_t allocsBefore = bench::g_allocations.load() + g_bulletAllocations.load();
+        const uint64_t oursBefore = bench::g_allocations.load(), bulletBefore = g_bulletAllocations.load();
         bench::TraceAllocations(counted);
         const auto before = Clock::now();
         rt.Frame(dt);
@@ -148,13 +156,17 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
         bench::TraceAllocations(false);
         if (counted) {
             if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double>(after - before).count());
-            const uint64_t allocated = bench::g_allocations.load() + g_bulletAllocations.load() - allocsBefore;
-            if (allocated > 0) {
-                ++r.allocatingFrames;
-                if (std::getenv("STRIDE_ALLOC_TRACE"))
-                    std::fprintf(stderr, "frame %llu: %llu allocations\n", static_cast<unsigned long long>(played),
-                                 static_cast<unsigned long long>(allocated));
+            const uint64_t oursNow = bench::g_allocations.load() - oursBefore;
+            const uint64_t bulletNow = g_bulletAllocations.load() - bulletBefore;
+            if (!finished) {
+                ++r.steadyFrames;
+                r.oursFrames += oursNow > 0;
+                r.bulletFrames += bulletNow > 0;
             }
+            if (oursNow + bulletNow > 0 && std::getenv("STRIDE_ALLOC_TRACE"))
+                std::fprintf(stderr, "frame %llu%s: %llu allocations of ours, %llu of Bullet's\n",
+                             static_cast<unsigned long long>(played), finished ? " (level ended)" : "",
+                             static_cast<unsigned long long>(oursNow), static_cast<unsigned long long>(bulletNow));
         }
         ++played;
     }
@@ -274,22 +286,25 @@ int main(int argc, char** argv) {
     int repeat = 3;
     fs::path assets = Application::DefaultAssetPath();
     std::string only;
+    bool strict = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--repeat" && i + 1 < argc) repeat = std::clamp(std::atoi(argv[++i]), 1, 100);
         else if (a == "--assets" && i + 1 < argc) assets = argv[++i];
         else if (a == "--only" && i + 1 < argc) only = argv[++i];
+        else if (a == "--strict") strict = true;
         else {
-            std::fprintf(stderr, "usage: level_bench [--repeat N] [--assets DIR] [--only NAME]\n");
+            std::fprintf(stderr, "usage: level_bench [--repeat N] [--assets DIR] [--only NAME] [--strict]\n");
             return 2;
         }
     }
     RegisterGameClasses();
     Log::SetMinLevel(LogLevel::Error);
     const fs::path data = fs::temp_directory_path() / ("level_bench." + std::to_string(::getpid()));
-    int failures = 0;
-    std::printf("%-20s %7s %16s %14s %12s %13s %17s %14s\n", "run", "frames", "us/frame median",
-                "real-time x", "us/frame mean", "allocs/frame", "bullet allocs/fr", "bodies asleep");
+    int failures = 0, allocating = 0;
+    std::printf("%-20s %7s %16s %14s %12s %13s %17s %14s %26s\n", "run", "frames", "us/frame median",
+                "real-time x", "us/frame mean", "allocs/frame", "bullet allocs/fr", "bodies asleep",
+                "steady frames allocating");
     for (const Course& c : Courses(assets)) {
         if (!only.empty() && c.name != only) continue;
         std::optional<Result> best;
@@ -303,12 +318,20 @@ int main(int argc, char** argv) {
             continue;
         }
         const double frames = static_cast<double>(best->frames);
-        std::printf("%-20s %7llu %16.1f %14.0f %12.1f %13.2f %17.2f %8zu of %zu\n", c.name.c_str(),
+        std::printf("%-20s %7llu %16.1f %14.0f %12.1f %13.2f %17.2f %8zu of %-4zu %6llu + %-6llu of %5llu\n", c.name.c_str(),
                     static_cast<unsigned long long>(best->frames), best->median * 1e6, best->dt / best->median,
                     best->wall / frames * 1e6, best->allocationsPerFrame, best->bulletAllocationsPerFrame,
-                    best->asleep, best->bodies);
+                    best->asleep, best->bodies, static_cast<unsigned long long>(best->oursFrames),
+                    static_cast<unsigned long long>(best->bulletFrames), static_cast<unsigned long long>(best->steadyFrames));
+        allocating += best->oursFrames > 0;
     }
+    std::printf("steady frames allocating: ours + Bullet's of the steady frames (after the warm-up, before the level's end)\n");
     std::error_code ec;
     fs::remove_all(data, ec);
+    if (strict && allocating) {
+        std::fprintf(stderr, "level_bench: %d runs allocated of ours in steady frames (STRIDE_ALLOC_TRACE=N shows where)\n",
+                     allocating);
+        return 1;
+    }
     return failures ? 1 : 0;
 }

@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         times.reserve(static_cast<size_t>(frames));
         uint64_t ours = 0, bullet = 0, allocatingFrames = 0, worstFrame = 0, quietFrames = 0, quietAllocations = 0;
+        uint64_t quietOurs = 0, quietOursFrames = 0;
         long residentAtMinute = 0;
         int instancesAtStart = 0, deaths = 0;
         double simulatedBefore = 0;
@@ -207,7 +208,8 @@ int main(int argc, char** argv) {
                 instancesAtStart = RunnerCourse::active() ? RunnerCourse::active()->instanceCount() : 0;
                 start = Clock::now();
             }
-            const uint64_t allocsBefore = bench::g_allocations.load() + g_bulletAllocations.load();
+            const uint64_t oursBefore = bench::g_allocations.load();
+            const uint64_t allocsBefore = oursBefore + g_bulletAllocations.load();
             const LevelScore* score = LevelScore::instance();
             const int coinsBefore = score ? score->coins() : 0;
             const int laidBefore = RunnerCourse::active() ? RunnerCourse::active()->placedCount() : 0;
@@ -228,6 +230,9 @@ int main(int argc, char** argv) {
                 if (quiet) {
                     ++quietFrames;
                     quietAllocations += allocated;
+                    const uint64_t oursNow = bench::g_allocations.load() - oursBefore;
+                    quietOurs += oursNow;
+                    quietOursFrames += oursNow > 0;
                 }
             }
             if (f == 60 * 60) residentAtMinute = ResidentKiB();
@@ -266,9 +271,12 @@ int main(int argc, char** argv) {
                     static_cast<double>(bench::g_allocations.load() - ours) / steady,
                     static_cast<double>(g_bulletAllocations.load() - bullet) / steady,
                     static_cast<unsigned long long>(allocatingFrames), steady, static_cast<unsigned long long>(worstFrame));
-        std::printf("  frames without a pickup or a chunk laid: %llu, %.3f allocations each; 99th percentile frame %.1f us\n",
+        std::printf("  frames without a pickup or a chunk laid: %llu, %.3f allocations each (%.3f ours, in %llu of them); "
+                    "99th percentile frame %.1f us\n",
                     static_cast<unsigned long long>(quietFrames),
-                    quietFrames ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0, slow * 1e6);
+                    quietFrames ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0,
+                    quietFrames ? static_cast<double>(quietOurs) / static_cast<double>(quietFrames) : 0.0,
+                    static_cast<unsigned long long>(quietOursFrames), slow * 1e6);
         std::printf("  chunk instances: %d after the warm-up, %d at the end; %d in play\n", instancesAtStart,
                     course->instanceCount(), course->liveCount());
         std::printf("  resident memory: %ld KiB after 1 min, %ld KiB at the end (%+ld KiB)\n", residentAtMinute,

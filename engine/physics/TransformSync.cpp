@@ -24,7 +24,12 @@ void TransformSync::Track(Collider& c) {
 
 TransformSync::Followers& TransformSync::FollowersOf(const Transform& t) {
     if (auto it = m_followers.find(&t); it != m_followers.end()) return it->second;
-    if (m_spare.empty()) return m_followers[&t];
+    if (m_spare.empty()) {
+        // Room for every entry to be spare at once, made while entries are new (mostly at a load).
+        const size_t entries = m_followers.size() + 1;
+        if (m_spare.capacity() < entries) m_spare.reserve(2 * entries);
+        return m_followers[&t];
+    }
     auto node = std::move(m_spare.back());
     m_spare.pop_back();
     node.key() = &t;
