@@ -127,9 +127,9 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
         return r;
     }
     const double dt = replay->fixedDt();
+    // The level's finisher may come with the level, after the scene: it is looked for until found.
     bool finished = false;
-    if (KESTRELBAY::StrideKit::LevelFinisher* finisher = KESTRELBAY::StrideKit::LevelFinisher::instance())
-        finisher->OnFinish.AddListener([&finished] { finished = true; });
+    Ref<KESTRELBAY::StrideKit::LevelFinisher> finisher;
     InputSystem::Get().StartReplay(std::move(replay));
     Application::SetPlaying(true);
     uint64_t ours = 0, bullet = 0;
@@ -147,6 +147,9 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
             simulatedBefore = Time::timeAsDouble();
             start = Clock::now();
         }
+        if (!finisher)
+            if ((finisher = KESTRELBAY::StrideKit::LevelFinisher::instance()))
+                finisher->OnFinish.AddListener([&finished] { finished = true; });
         const bool counted = played >= k_warmFrames;
         const uint64_t oursBefore = bench::g_allocations.load(), bulletBefore = g_bulletAllocations.load();
         bench::TraceAllocations(counted);

@@ -94,6 +94,31 @@ TEST_P(EveryForm, DamagedSlotIsLoggedKeptAsideAndReadAsNone) {
     }
 }
 
+// A save replaces a slot only after looking at what is there now, even where the saver read or wrote
+// that slot a moment before: something else may have damaged the file in between.
+TEST(GameSaver, ASlotDamagedSinceTheSaverLastSawItIsKeptAsideBeforeAReplace) {
+    for (Mode mode : {Mode::Binary, Mode::JSON}) {
+        SCOPED_TRACE(mode == Mode::Binary ? "Binary" : "JSON");
+        SaveWorld w(mode);
+        LogCapture log;
+        w.saver().Save(Sample(1), 1);
+        ASSERT_TRUE(w.saver().Load(1));
+        const std::string garbage = Slurp(w.saver().GetFilePath(1)).substr(0, 9) + "\x01 not a slot";
+        Spit(w.saver().GetFilePath(1), garbage);
+
+        w.saver().Save(Sample(2), 1);
+        EXPECT_TRUE(w.saver().lastSaveError().empty()) << w.saver().lastSaveError();
+        auto loaded = w.saver().Load(1);
+        ASSERT_TRUE(loaded);
+        EXPECT_SAME_DATA(*loaded, Sample(2));
+        const std::string name = w.saver().GetFilePath(1).filename().string();
+        int kept = 0;
+        for (const std::string& entry : Listing(w.data()))
+            if (entry.rfind(name + ".damaged-", 0) == 0 && Slurp(w.data() / entry) == garbage) ++kept;
+        EXPECT_EQ(kept, 1) << "the damaged file is kept, not written over";
+    }
+}
+
 TEST_P(EveryForm, WritesLeaveNoTemporaryFiles) {
     SaveWorld w(GetParam());
     for (int i = 0; i < GameSaver::TotalSlots; ++i) w.saver().Save(Sample(i), i);
