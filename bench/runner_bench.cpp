@@ -234,6 +234,10 @@ int main(int argc, char** argv) {
                     quietOurs += oursNow;
                     quietOursFrames += oursNow > 0;
                 }
+                if (allocated > 0 && std::getenv("STRIDE_ALLOC_TRACE")) {
+                    std::fprintf(stderr, "frame %llu%s: %llu allocations\n", static_cast<unsigned long long>(f),
+                                 quiet ? "" : " (a pickup or a chunk laid)", static_cast<unsigned long long>(allocated));
+                }
             }
             if (f == 60 * 60) residentAtMinute = ResidentKiB();
             // A death is paid for, so that the run goes on for the whole time.
