@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsInternal.h"
 
@@ -20,6 +21,7 @@ void NoProfileLeave() {}
 }  // namespace
 
 PhysicsWorld::Impl::Impl() : bullet(*this) {
+    BulletMemory::Install();
     appliedGravity = Physics::gravity;
     bullet.ApplyWorldGravity(appliedGravity);
 }
