@@ -16,7 +16,7 @@
 #include "game/flow/Game.h"
 #include "game/flow/GameData.h"
 #include "game/flow/GameSaver.h"
-#include "game/flow/LevelFinisher.h"
+#include "game/flow/LevelScore.h"
 #include "game/flow/Modes.h"
 #include "game/player/Player.h"
 
@@ -127,9 +127,8 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
         return r;
     }
     const double dt = replay->fixedDt();
-    // The level's finisher may come with the level, after the scene: it is looked for until found.
-    bool finished = false;
-    Ref<KESTRELBAY::StrideKit::LevelFinisher> finisher;
+    // A level's end stops its clock (the finisher then shows the panel, records the run and saves).
+    bool clockRan = false, finished = false;
     InputSystem::Get().StartReplay(std::move(replay));
     Application::SetPlaying(true);
     uint64_t ours = 0, bullet = 0;
@@ -147,9 +146,6 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
             simulatedBefore = Time::timeAsDouble();
             start = Clock::now();
         }
-        if (!finisher)
-            if ((finisher = KESTRELBAY::StrideKit::LevelFinisher::instance()))
-                finisher->OnFinish.AddListener([&finished] { finished = true; });
         const bool counted = played >= k_warmFrames;
         const uint64_t oursBefore = bench::g_allocations.load(), bulletBefore = g_bulletAllocations.load();
         bench::TraceAllocations(counted);
@@ -157,6 +153,10 @@ Result Play(const Course& c, const fs::path& assets, const fs::path& data) {
         rt.Frame(dt);
         const auto after = Clock::now();
         bench::TraceAllocations(false);
+        if (const KESTRELBAY::StrideKit::LevelScore* score = KESTRELBAY::StrideKit::LevelScore::instance()) {
+            finished = finished || (clockRan && score->stopTime);
+            clockRan = clockRan || !score->stopTime;
+        }
         if (counted) {
             if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double>(after - before).count());
             const uint64_t oursNow = bench::g_allocations.load() - oursBefore;
