@@ -26,17 +26,14 @@ constexpr std::size_t k_grain = 16;
 constexpr std::size_t k_classes = BulletMemory::k_pooledBytes / k_grain;
 constexpr std::uint32_t k_large = 0xFFFFFFFFu;
 
-// Sits in the 16 bytes before every block handed to Bullet.
+// Sits in the 16 bytes before every block handed to Bullet. The free lists link headers, the starts
+// of what the upstream handed out, so a leak checker sees every block held.
 struct alignas(16) Header {
     std::uint32_t sizeClass;  // k_large: not pooled
     std::uint32_t unused;
-    void* base;               // what the upstream handed out
+    void* link;               // large: what the upstream handed out; free: the next free header
 };
 static_assert(sizeof(Header) == k_grain);
-
-struct FreeBlock {
-    FreeBlock* next;
-};
 
 constexpr std::size_t RoundUp(std::size_t bytes) { return (bytes + k_grain - 1) / k_grain * k_grain; }
 
@@ -45,7 +42,7 @@ void DefaultGive(void* block) { std::free(block); }
 
 struct Pool {
     std::mutex lock;  // Bullet runs on one thread, but nothing forbids a second world elsewhere
-    std::array<FreeBlock*, k_classes> free{};
+    std::array<Header*, k_classes> free{};
     BulletMemory::Upstream take = DefaultTake;
     BulletMemory::Release give = DefaultGive;
 };
@@ -65,15 +62,15 @@ void* BulletMemory::Allocate(std::size_t bytes, int alignment) {
     if (align == k_grain && bytes <= BulletMemory::k_pooledBytes) {
         const std::size_t sizeClass = bytes == 0 ? 0 : (bytes - 1) / k_grain;
         std::lock_guard<std::mutex> hold(pool.lock);
-        if (FreeBlock* block = pool.free[sizeClass]) {
-            STRIDE_UNPOISON(block, (sizeClass + 1) * k_grain);
-            pool.free[sizeClass] = block->next;
-            return block;
+        if (Header* header = pool.free[sizeClass]) {
+            pool.free[sizeClass] = static_cast<Header*>(header->link);
+            STRIDE_UNPOISON(header + 1, (sizeClass + 1) * k_grain);
+            return header + 1;
         }
         auto* header = static_cast<Header*>(pool.take(k_grain + (sizeClass + 1) * k_grain));
         if (!header) return nullptr;
         header->sizeClass = static_cast<std::uint32_t>(sizeClass);
-        header->base = header;
+        header->link = nullptr;
         return header + 1;
     }
     // Large or over-aligned: from the upstream each time, aligned here.
@@ -86,7 +83,7 @@ void* BulletMemory::Allocate(std::size_t bytes, int alignment) {
     const auto at = (reinterpret_cast<std::uintptr_t>(base) + k_grain + align - 1) & ~(static_cast<std::uintptr_t>(align) - 1);
     Header* header = reinterpret_cast<Header*>(at) - 1;
     header->sizeClass = k_large;
-    header->base = base;
+    header->link = base;
     return reinterpret_cast<void*>(at);
 }
 
@@ -96,13 +93,12 @@ void BulletMemory::Free(void* p) {
     Header* header = static_cast<Header*>(p) - 1;
     std::lock_guard<std::mutex> hold(pool.lock);
     if (header->sizeClass == k_large) {
-        pool.give(header->base);
+        pool.give(header->link);
         return;
     }
-    auto* block = static_cast<FreeBlock*>(p);
-    block->next = pool.free[header->sizeClass];
-    pool.free[header->sizeClass] = block;
-    STRIDE_POISON(block, (header->sizeClass + 1) * k_grain);
+    header->link = pool.free[header->sizeClass];
+    pool.free[header->sizeClass] = header;
+    STRIDE_POISON(p, (header->sizeClass + 1) * k_grain);
 }
 
 namespace {
