@@ -498,6 +498,10 @@ bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) co
     return true;
 }
 
+void Renderer::WaitUntilDrawn() const {
+    if (m_impl->window && m_impl->ready) glFinish();
+}
+
 bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
