@@ -242,7 +242,14 @@ bool MainLoop::Turn() {
     m_last = now;
     m_runtime->Frame(m_fixedFrames ? o.fixedDt : std::clamp(elapsed, 0.0, k_maxFrameTime));
     ++m_frames;
-    if (m_frames == 1 && o.startupTimes) PrintStartupTimes();
+    if (m_frames == 1) {
+        if (o.startupTimes) PrintStartupTimes();
+        // Sound only where someone listens (headless runs stay free of any audio driver, a run of one
+        // frame ends here), and only once the first picture is up; what that frame asked to play starts
+        // with the next.
+        const bool more = o.frames < 0 || m_frames < static_cast<uint64_t>(o.frames);
+        if (m_window && more) StartAudio(*m_runtime);
+    }
     if (StopForErrors(m_runtime->sceneManager().TakeLoadErrors(), "scene \"" + m_runtime->activeScene().name() + "\"")) {
         m_broken = true;
         return false;
