@@ -396,6 +396,9 @@ void Renderer::Render() {
         f.shadows = (light ? light->shadows : true) && f.env.shadowDistance > 0.f;
         if (f.shadows) r.SetUpShadows(*camera);
         r.mesh.Prepare(f, r.textures);
+        // Edges come from the meshes in view: with none (a menu over a plain backdrop) there is nothing to
+        // smooth, and the copy of the frame the filter reads would be the first frame's dearest step.
+        const bool edges = smooth && r.mesh.visibleCount() > 0;
         if (f.shadows) r.DrawShadowMap();
 
         glBindFramebuffer(GL_FRAMEBUFFER, r.finalFbo);
@@ -411,7 +414,7 @@ void Renderer::Render() {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // front faces wind clockwise in our left-handed world, and on screen
         r.mesh.DrawOpaque(f);
-        if (smooth) r.MarkEdges();
+        if (edges) r.MarkEdges();
 
         if (skybox) {
             // After the opaque surfaces, so only the uncovered pixels pay for the sky.
@@ -427,7 +430,7 @@ void Renderer::Render() {
         r.mesh.DrawTransparent(f);
         glDisable(GL_CULL_FACE);
 
-        if (smooth) {
+        if (edges) {
             r.SmoothEdges();
             ++s.drawCalls;
             glEnable(GL_BLEND);

@@ -139,7 +139,7 @@ TEST_F(CommandLine, AWindowOpensSoundAfterItsFirstFrame) {
     EXPECT_EQ(one.output.find("Sound output open"), std::string::npos) << one.output;
     const Result three = RunStride(run + "3", env);
     ASSERT_EQ(three.code, 0) << three.output;
-    EXPECT_NE(three.output.find("Sound output open on SDL's dummy audio driver"), std::string::npos) << three.output;
+    EXPECT_NE(three.output.find("Sound output open (SDL audio driver \"dummy\")"), std::string::npos) << three.output;
 }
 
 TEST_F(CommandLine, ExitCodes) {
