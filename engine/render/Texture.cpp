@@ -7,7 +7,7 @@
 
 #include <stb/stb_image.h>
 
-#include <fstream>
+#include <cstdio>
 
 namespace engine {
 
@@ -15,7 +15,7 @@ namespace {
 bool g_decodeOnLoad = false;
 
 // Enough for a PNG's signature and its header chunk, where the size is.
-constexpr std::streamsize k_headerBytes = 64;
+constexpr size_t k_headerBytes = 64;
 
 bool SizeFits(int w, int h, std::string& error) {
     if (w > 0 && h > 0 && w <= Texture::k_maxSide && h <= Texture::k_maxSide) return true;
@@ -88,11 +88,14 @@ std::unique_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std
         error = "not a regular file";
         return nullptr;
     }
-    char header[k_headerBytes];
-    std::ifstream in(file, std::ios::binary);
-    in.read(header, k_headerBytes);
+    unsigned char header[k_headerBytes];
+    size_t got = 0;
+    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+        got = std::fread(header, 1, sizeof header, in);
+        std::fclose(in);
+    }
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(header), static_cast<int>(in.gcount()), &w, &h, &channels)) {
+    if (!stbi_info_from_memory(header, static_cast<int>(got), &w, &h, &channels)) {
         error = std::string("not a readable image (") + stbi_failure_reason() + ")";
         return nullptr;
     }
