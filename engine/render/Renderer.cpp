@@ -396,10 +396,12 @@ void Renderer::Render() {
         f.shadows = (light ? light->shadows : true) && f.env.shadowDistance > 0.f;
         if (f.shadows) r.SetUpShadows(*camera);
         r.mesh.Prepare(f, r.textures);
-        // Edges come from the meshes in view: with none (a menu over a plain backdrop) there is nothing to
-        // smooth, and the copy of the frame the filter reads would be the first frame's dearest step.
-        const bool edges = smooth && r.mesh.visibleCount() > 0;
-        if (f.shadows) r.DrawShadowMap();
+        // Shadows and edges are of the meshes in view: with none (a menu over a plain backdrop) nothing
+        // reads the shadow map or has edges to smooth, and the map's clear and the frame copy the filter
+        // reads would be most of the frame.
+        const bool meshes = r.mesh.visibleCount() > 0;
+        const bool edges = smooth && meshes;
+        if (f.shadows && meshes) r.DrawShadowMap();
 
         glBindFramebuffer(GL_FRAMEBUFFER, r.finalFbo);
         glViewport(0, 0, f.width, f.height);
