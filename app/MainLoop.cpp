@@ -47,6 +47,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <thread>
 #include <utility>
@@ -240,6 +242,14 @@ bool MainLoop::Turn() {
     m_last = now;
     m_runtime->Frame(m_fixedFrames ? o.fixedDt : std::clamp(elapsed, 0.0, k_maxFrameTime));
     ++m_frames;
+    if (m_frames == 1) {
+        if (o.startupTimes) PrintStartupTimes();
+        // Sound only where someone listens (headless runs stay free of any audio driver, a run of one
+        // frame ends here), and only once the first picture is up; what that frame asked to play starts
+        // with the next.
+        const bool more = o.frames < 0 || m_frames < static_cast<uint64_t>(o.frames);
+        if (m_window && more) StartAudio(*m_runtime);
+    }
     if (StopForErrors(m_runtime->sceneManager().TakeLoadErrors(), "scene \"" + m_runtime->activeScene().name() + "\"")) {
         m_broken = true;
         return false;
@@ -255,6 +265,17 @@ void MainLoop::Pace() {
     // A run that fell behind starts counting again rather than rushing to catch up.
     if (m_next < Clock::now()) m_next = Clock::now();
     std::this_thread::sleep_until(m_next);
+}
+
+void MainLoop::PrintStartupTimes() const {
+    // The frame counts as drawn once the driver has finished it, not when it was handed over.
+    if (m_renderer) m_renderer->WaitUntilDrawn();
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - m_options.startedAt).count();
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const double cpuMs = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6;
+    std::printf("startup: first frame drawn after %.2f ms since main (cpu %.2f ms)\n", wall, cpuMs);
+    std::fflush(stdout);
 }
 
 std::string MainLoop::Status() const {

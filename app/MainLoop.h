@@ -43,6 +43,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     int Stopped() const;
+    void PrintStartupTimes() const;
 
     Options m_options;
     std::unique_ptr<engine::Runtime> m_runtime;

@@ -1,6 +1,7 @@
 #pragma once
 // What the command line asked for.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ struct Options {
     std::optional<uint64_t> seed;
     std::string report;
     bool verbose = false;
+    // Print how long the start took, up to the first frame drawn (start_bench reads the line).
+    bool startupTimes = false;
+    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();  // main's entry
 
     // Input: play a recorded file instead of devices, record what is played, trace the player.
     std::string replay;

@@ -55,7 +55,7 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
         std::cerr << "stride: settings/ExecutionOrder.json has errors; stopping (see stride validate)\n";
         return nullptr;
     }
-    // Sound only where someone listens: headless runs and the developer commands stay free of any audio driver.
-    if (!options.headless && !options.validate && !options.saveList && !options.saveShow) rt->AdoptSubsystem(std::make_unique<engine::AudioDevice>());
     return rt;
 }
+
+void StartAudio(engine::Runtime& runtime) { runtime.AdoptSubsystem(std::make_unique<engine::AudioDevice>()); }

@@ -10,6 +10,7 @@
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 #include "engine/input/Replay.h"
+#include "engine/render/Texture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -127,6 +128,8 @@ bool LooksLikeReplay(const fs::path& file) {
 }  // namespace
 
 int RunValidate(const Options& o) {
+    // The game decodes pictures when it first shows them; validation looks at every one now.
+    engine::Texture::SetDecodeOnLoad(true);
     Options quiet = o;
     auto rt = StartEngine(quiet, false);
     if (!rt) return 1;

@@ -41,8 +41,8 @@ const CLI::Validator k_uint64(
 }  // namespace
 
 int main(int argc, char** argv) {
+    Options o;  // first: it notes when main began
     RegisterGameClasses();
-    Options o;
     CLI::App app{"stride: a 3D lane platformer"};
     app.set_version_flag("--version", engine::Application::version());
     app.add_option("--data-dir", o.dataDir, "Folder for saves, preferences and the log (default: $XDG_DATA_HOME/stride)");
@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "Seed of the game's random numbers")->check(k_uint64);
     app.add_option("--report", o.report, "Write a JSON summary of the run to this file at exit");
     app.add_flag("-v,--verbose", o.verbose, "Log debug messages too");
+    app.add_flag("--startup-times", o.startupTimes,
+                 "Print the time from the start to the first drawn frame (wall since main, and CPU time)");
     app.add_option("--replay", o.replay, "Play recorded input from this JSON file instead of the devices");
     app.add_option("--record", o.record, "Record the input played into this JSON file");
     app.add_option("--trace", o.trace, "Write one JSON line per frame about the player to this file");

@@ -13,7 +13,6 @@ namespace engine {
 namespace {
 std::unordered_map<std::string, AssetDatabase::Loader>& Loaders() {
     static std::unordered_map<std::string, AssetDatabase::Loader> m = {
-        {"Prefab", detail::LoadPrefabFile},
         {"ExecutionOrder", detail::LoadExecutionOrderFile},
         {"InputActions", detail::LoadInputActionsFile},
         {"AnimatorController", detail::LoadAnimatorControllerFile},
@@ -43,6 +42,8 @@ std::unique_ptr<Asset> LoadJsonAsset(const std::filesystem::path& file, const st
         return nullptr;
     }
     const std::string type = j["type"].get<std::string>();
+    // A prefab is read from the document parsed here; other kinds read their file themselves.
+    if (type == "Prefab") return detail::LoadPrefabDocument(std::move(j), rel, errors);
     auto custom = Loaders().find(type);
     if (custom != Loaders().end()) return custom->second(file, rel, errors);
     const ClassInfo* info = Registry::Get().FindLoose(type);

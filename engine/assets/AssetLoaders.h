@@ -4,6 +4,8 @@
 
 #include "engine/assets/AssetDatabase.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,7 +13,6 @@
 
 namespace engine::detail {
 
-std::unique_ptr<Asset> LoadPrefabFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadExecutionOrderFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadInputActionsFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadAnimatorControllerFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
@@ -19,5 +20,8 @@ std::unique_ptr<Asset> LoadWavFile(const std::filesystem::path& file, const std:
 std::unique_ptr<Asset> LoadServicesFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadGeneratedTextureFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
 std::unique_ptr<Asset> LoadPngFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors);
+// Kinds read from the JSON document the database has already parsed (to find its "type"), so that the
+// file is parsed once.
+std::unique_ptr<Asset> LoadPrefabDocument(nlohmann::json doc, const std::string& rel, std::vector<AssetError>& errors);
 
 }  // namespace engine::detail

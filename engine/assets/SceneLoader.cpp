@@ -23,11 +23,7 @@ namespace {
 
 constexpr int k_maxPrefabDepth = 16;
 
-std::unique_ptr<Asset> LoadPrefab(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors) {
-    std::string text, err;
-    if (!ReadFile(file, text, &err)) { errors.push_back({rel, "", err}); return nullptr; }
-    nlohmann::json j;
-    if (!ParseJson(text, j, err)) { errors.push_back({rel, "", err}); return nullptr; }
+std::unique_ptr<Asset> PrefabOf(nlohmann::json j, const std::string& rel, std::vector<AssetError>& errors) {
     if (!j.is_object()) { errors.push_back({rel, "", "a prefab file is an object {\"type\": \"Prefab\", \"root\": {...}}"}); return nullptr; }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "type" && it.key() != "root") errors.push_back({rel, "/" + it.key(), "unknown field \"" + it.key() + "\" of a prefab"});
@@ -439,8 +435,8 @@ void SceneLoader::Validate(AssetDatabase& assets, const std::string& relPath, st
 }
 
 namespace detail {
-std::unique_ptr<Asset> LoadPrefabFile(const std::filesystem::path& file, const std::string& rel, std::vector<AssetError>& errors) {
-    return LoadPrefab(file, rel, errors);
+std::unique_ptr<Asset> LoadPrefabDocument(nlohmann::json doc, const std::string& rel, std::vector<AssetError>& errors) {
+    return PrefabOf(std::move(doc), rel, errors);
 }
 }  // namespace detail
 

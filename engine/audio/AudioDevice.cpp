@@ -77,6 +77,7 @@ AudioDevice::AudioDevice() {
     }
     m_open = true;
     if (const char* d = SDL_GetCurrentAudioDriver()) m_driver = d;
+    Log::Debug("Sound output open (SDL audio driver \"" + m_driver + "\")");
     int freq = 0, channels = 0;
     Uint16 format = 0;
     if (Mix_QuerySpec(&freq, &format, &channels)) {

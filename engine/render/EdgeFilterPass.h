@@ -16,8 +16,12 @@ public:
     void Draw(GLuint sceneColor);
 
 private:
+    // Built at the first draw; false (said once in the log) when it cannot be.
+    bool Program();
+
     GLuint m_program = 0, m_vao = 0;
     GLint m_scene = -1;
+    bool m_tried = false;
 };
 
 }  // namespace engine

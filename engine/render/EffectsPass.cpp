@@ -1,5 +1,6 @@
 #include "engine/render/EffectsPass.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/ParticleSystem.h"
@@ -8,21 +9,28 @@
 
 namespace engine {
 
+// Built at the first draw that needs it; false (said once in the log) when it cannot be.
+bool EffectsPass::Program(GLuint& id, Uniforms& u, const char* name, const char* vertex, const char* fragment) {
+    if (!u.tried) {
+        u.tried = true;
+        std::string error;
+        id = gl::BuildProgram(name, vertex, fragment, error);
+        if (!id) {
+            Log::Error("Renderer: " + error + "; no " + name + "s are drawn");
+            return false;
+        }
+        u.viewProj = glGetUniformLocation(id, "uViewProj");
+        u.right = glGetUniformLocation(id, "uCameraRight");
+        u.up = glGetUniformLocation(id, "uCameraUp");
+        u.cameraPos = glGetUniformLocation(id, "uCameraPos");
+        u.fog = glGetUniformLocation(id, "uFog");
+        u.sky.Locate(id);
+    }
+    return id != 0;
+}
+
 bool EffectsPass::Init(std::string& error) {
-    m_particleProgram = gl::BuildProgram("particle", shaders::k_particleVertex, shaders::k_particleFragment, error);
-    if (!m_particleProgram) return false;
-    m_trailProgram = gl::BuildProgram("trail", shaders::k_trailVertex, shaders::k_trailFragment, error);
-    if (!m_trailProgram) return false;
-    auto locations = [](GLuint p, auto& out) {
-        out.viewProj = glGetUniformLocation(p, "uViewProj");
-        out.right = glGetUniformLocation(p, "uCameraRight");
-        out.up = glGetUniformLocation(p, "uCameraUp");
-        out.cameraPos = glGetUniformLocation(p, "uCameraPos");
-        out.fog = glGetUniformLocation(p, "uFog");
-        out.sky.Locate(p);
-    };
-    locations(m_particleProgram, m_p);
-    locations(m_trailProgram, m_t);
+    (void)error;
 
     glGenVertexArrays(1, &m_particleVao);
     glGenBuffers(1, &m_particleBuffer);
@@ -50,6 +58,7 @@ bool EffectsPass::Init(std::string& error) {
 void EffectsPass::Release() {
     gl::DeleteProgram(m_particleProgram);
     gl::DeleteProgram(m_trailProgram);
+    m_p.tried = m_t.tried = false;
     gl::DeleteVertexArray(m_particleVao);
     gl::DeleteVertexArray(m_trailVao);
     gl::DeleteBuffer(m_particleBuffer);
@@ -83,6 +92,7 @@ void EffectsPass::DrawParticles(const RenderFrame& f) {
     if (m_particles.empty()) return;
     gl::StreamUpload(GL_ARRAY_BUFFER, m_particleBuffer, m_particleCapacity, m_particles.data(),
                      m_particles.size() * sizeof(ParticleInstance));
+    if (!Program(m_particleProgram, m_p, "particle", shaders::k_particleVertex, shaders::k_particleFragment)) return;
     glUseProgram(m_particleProgram);
     gl::SetMatrix(m_p.viewProj, f.viewProj.m);
     glUniform3f(m_p.right, f.cameraRight.x, f.cameraRight.y, f.cameraRight.z);
@@ -129,6 +139,7 @@ void EffectsPass::DrawTrails(const RenderFrame& f) {
     if (m_firsts.empty()) return;
     gl::StreamUpload(GL_ARRAY_BUFFER, m_trailBuffer, m_trailCapacity, m_trailVertices.data(),
                      m_trailVertices.size() * sizeof(TrailVertex));
+    if (!Program(m_trailProgram, m_t, "trail", shaders::k_trailVertex, shaders::k_trailFragment)) return;
     glUseProgram(m_trailProgram);
     gl::SetMatrix(m_t.viewProj, f.viewProj.m);
     glUniform3f(m_t.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);

@@ -36,10 +36,14 @@ private:
     GLuint m_particleProgram = 0, m_trailProgram = 0;
     GLuint m_particleVao = 0, m_particleBuffer = 0, m_trailVao = 0, m_trailBuffer = 0;
     size_t m_particleCapacity = 0, m_trailCapacity = 0;
-    struct {
+    struct Uniforms {
         GLint viewProj, right, up, cameraPos, fog;
         SkyUniforms sky;
-    } m_p{}, m_t{};
+        bool tried;  // the program was built (or found unbuildable)
+    };
+    bool Program(GLuint& id, Uniforms& u, const char* name, const char* vertex, const char* fragment);
+
+    Uniforms m_p{}, m_t{};
     std::vector<ParticleInstance> m_particles;
     std::vector<TrailVertex> m_trailVertices;
     std::vector<GLint> m_firsts;

@@ -89,29 +89,53 @@ bool MeshPass::BuildLit(int variant, std::string& error) {
     return true;
 }
 
-int MeshPass::Usable(int variant) {
+bool MeshPass::Lit(int variant) {
     LitProgram& p = m_lit[static_cast<size_t>(variant)];
     if (!p.tried) {
         std::string error;
-        if (!BuildLit(variant, error)) Log::Error("Renderer: " + error + "; the surface is drawn plain");
+        if (!BuildLit(variant, error))
+            Log::Error("Renderer: " + error + ((variant & ~k_softBit) ? "; the surface is drawn plain" : "; such surfaces are not drawn"));
     }
-    return p.id ? variant : (variant & k_softBit);
+    return p.id != 0;
+}
+
+int MeshPass::Usable(int variant) {
+    if (Lit(variant)) return variant;
+    // The plain variant of the same shadow quality, which every other falls back on.
+    const int plain = variant & k_softBit;
+    Lit(plain);
+    return plain;
+}
+
+bool MeshPass::ShadowProgram() {
+    if (!m_shadowTried) {
+        m_shadowTried = true;
+        std::string error;
+        m_shadowProgram = gl::BuildProgram("shadow", shaders::k_shadowVertex, shaders::k_shadowFragment, error,
+                                           gl::capabilities().depthClamp ? "" : "#define CLAMP_DEPTH 1\n");
+        if (!m_shadowProgram) Log::Error("Renderer: " + error + "; no shadows or edges are drawn");
+        else m_shadowLightViewProj = glGetUniformLocation(m_shadowProgram, "uLightViewProj");
+    }
+    return m_shadowProgram != 0;
+}
+
+bool MeshPass::EdgeProgram() {
+    if (!m_edgeTried) {
+        m_edgeTried = true;
+        std::string error;
+        m_edgeProgram = gl::BuildProgram("edge", shaders::k_shadowVertex, shaders::k_shadowFragment, error,
+                                         "#define PULL_TOWARDS_CAMERA 1\n");
+        if (!m_edgeProgram) Log::Error("Renderer: " + error + "; edges are not smoothed");
+        else m_edgeViewProj = glGetUniformLocation(m_edgeProgram, "uLightViewProj");
+    }
+    return m_edgeProgram != 0;
 }
 
 bool MeshPass::Init(std::string& error) {
-    // The plain variants of both shadow qualities: every other falls back on them.
-    if (!BuildLit(0, error) || !BuildLit(k_softBit, error)) return false;
+    (void)error;
+    // Programs are built when a frame first needs them (Lit, ShadowProgram, EdgeProgram): a screen
+    // without meshes compiles none of them.
     const gl::Capabilities& caps = gl::capabilities();
-    m_shadowProgram = gl::BuildProgram("shadow", shaders::k_shadowVertex, shaders::k_shadowFragment, error,
-                                       caps.depthClamp ? "" : "#define CLAMP_DEPTH 1\n");
-    if (!m_shadowProgram) return false;
-    m_shadowLightViewProj = glGetUniformLocation(m_shadowProgram, "uLightViewProj");
-    if (!caps.polygonLines) {
-        m_edgeProgram = gl::BuildProgram("edge", shaders::k_shadowVertex, shaders::k_shadowFragment, error,
-                                         "#define PULL_TOWARDS_CAMERA 1\n");
-        if (!m_edgeProgram) return false;
-        m_edgeViewProj = glGetUniformLocation(m_edgeProgram, "uLightViewProj");
-    }
 
     // Every primitive, and the coarse versions after them, in one vertex and one index buffer.
     std::vector<Vertex> vertices;
@@ -192,6 +216,7 @@ void MeshPass::Release() {
     }
     gl::DeleteProgram(m_shadowProgram);
     gl::DeleteProgram(m_edgeProgram);
+    m_shadowTried = m_edgeTried = false;
     gl::DeleteBuffer(m_edgeIndexBuffer);
     gl::DeleteVertexArray(m_vao);
     gl::DeleteBuffer(m_vertexBuffer);
@@ -357,7 +382,7 @@ void MeshPass::DrawLines(const Batch& b) {
 
 void MeshPass::DrawShadows(const RenderFrame& f, int cascade) {
     const std::vector<Batch>& batches = m_shadowBatches[cascade];
-    if (batches.empty()) return;
+    if (batches.empty() || !ShadowProgram()) return;
     glUseProgram(m_shadowProgram);
     gl::SetMatrix(m_shadowLightViewProj, f.cascades[cascade].lightViewProj.m);
     glBindVertexArray(m_vao);
@@ -430,12 +455,14 @@ void MeshPass::DrawEdges(const RenderFrame& f) {
     // The shadow program places vertices exactly as the lit one does, so the lines land on the surfaces.
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    if (!m_edgeProgram) {
+    if (gl::capabilities().polygonLines) {
+        if (!ShadowProgram()) return;
         glUseProgram(m_shadowProgram);
         gl::SetMatrix(m_shadowLightViewProj, f.viewProj.m);
         for (const Batch& b : m_opaqueBatches) Draw(b);
         return;
     }
+    if (!EdgeProgram()) return;
     glUseProgram(m_edgeProgram);
     gl::SetMatrix(m_edgeViewProj, f.viewProj.m);
     // The index buffer is part of the vertex array's state: the triangles' one is put back after.

@@ -91,8 +91,13 @@ private:
 
     int MeshIndex(const PrimitiveMesh* mesh) const;
     bool BuildLit(int variant, std::string& error);
+    // The variant's program, built at its first use; false (said once in the log) when it cannot be.
+    bool Lit(int variant);
     // The variant's program, or the plain one of the same shadow quality when it cannot be built.
     int Usable(int variant);
+    // The shadow and edge-line programs, built at their first use; false when they cannot be.
+    bool ShadowProgram();
+    bool EdgeProgram();
     void WriteInstance(const Item& item);
     void BindInstances(uint32_t first);
     void Draw(const Batch& b);
@@ -111,6 +116,7 @@ private:
     // The edge lines, pulled towards the camera in the shader (ES has no offset for lines).
     GLuint m_edgeProgram = 0;
     GLint m_edgeViewProj = -1;
+    bool m_shadowTried = false, m_edgeTried = false;
     int m_current = -1;  // lit variant in use during a draw
 
     std::vector<Item> m_items;

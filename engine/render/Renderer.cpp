@@ -396,7 +396,12 @@ void Renderer::Render() {
         f.shadows = (light ? light->shadows : true) && f.env.shadowDistance > 0.f;
         if (f.shadows) r.SetUpShadows(*camera);
         r.mesh.Prepare(f, r.textures);
-        if (f.shadows) r.DrawShadowMap();
+        // Shadows and edges are of the meshes in view: with none (a menu over a plain backdrop) nothing
+        // reads the shadow map or has edges to smooth, and the map's clear and the frame copy the filter
+        // reads would be most of the frame.
+        const bool meshes = r.mesh.visibleCount() > 0;
+        const bool edges = smooth && meshes;
+        if (f.shadows && meshes) r.DrawShadowMap();
 
         glBindFramebuffer(GL_FRAMEBUFFER, r.finalFbo);
         glViewport(0, 0, f.width, f.height);
@@ -411,7 +416,7 @@ void Renderer::Render() {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);  // front faces wind clockwise in our left-handed world, and on screen
         r.mesh.DrawOpaque(f);
-        if (smooth) r.MarkEdges();
+        if (edges) r.MarkEdges();
 
         if (skybox) {
             // After the opaque surfaces, so only the uncovered pixels pay for the sky.
@@ -427,7 +432,7 @@ void Renderer::Render() {
         r.mesh.DrawTransparent(f);
         glDisable(GL_CULL_FACE);
 
-        if (smooth) {
+        if (edges) {
             r.SmoothEdges();
             ++s.drawCalls;
             glEnable(GL_BLEND);
@@ -496,6 +501,10 @@ bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) co
     }
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
+}
+
+void Renderer::WaitUntilDrawn() const {
+    if (m_impl->window && m_impl->ready) glFinish();
 }
 
 bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string& error) const {

@@ -48,6 +48,8 @@ public:
     // The last frame drawn: RGBA, rows from the top, alpha 255. False before the first frame.
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error) const;
+    // Returns once the driver has finished every frame handed to it (for start-up timings).
+    void WaitUntilDrawn() const;
 
     // Starts at the player's preference (RenderQualitySetting); takes effect from the next frame.
     RenderQuality quality() const;

@@ -25,7 +25,7 @@ constexpr std::array<uint32_t, 24> k_extraCodepoints{
     0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192,
     0x2193, 0x2605, 0x2606, 0x2713, 0x2714, 0x2716, 0x2764, 0x25B2, 0x25B6, 0x25BC, 0x25C0, 0xFFFD};
 // The cache file: a header, one byte a glyph place (1 baked), then the atlas.
-constexpr char k_cacheMagic[8] = {'S', 'D', 'F', 'A', 'T', 'L', 'S', '1'};
+constexpr char k_cacheMagic[8] = {'S', 'D', 'F', 'A', 'T', 'L', 'S', '2'};
 struct CacheHeader {
     char magic[8];
     uint64_t fontHash;
@@ -33,9 +33,18 @@ struct CacheHeader {
     int32_t padding, width, height, places;
 };
 
-uint64_t Fnv1a(std::string_view bytes) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+// Which font file a cache was baked from. FNV-1a over eight bytes at a time (then the tail): a start
+// hashes both font files, and byte by byte that was a couple of milliseconds of it.
+uint64_t FontHash(std::string_view bytes) {
+    uint64_t h = 1469598103934665603ull ^ bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
     return h;
 }
 
@@ -83,7 +92,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
         error = path + ": not a TrueType font";
         return nullptr;
     }
-    f->m_fileHash = Fnv1a(f->m_impl->data);
+    f->m_fileHash = FontHash(f->m_impl->data);
     stbtt_fontinfo& info = f->m_impl->info;
     const float scale = stbtt_ScaleForMappingEmToPixels(&info, k_bakeEm);
     const float toEm = scale / k_bakeEm;

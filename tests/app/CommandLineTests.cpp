@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +20,9 @@ struct Result {
     std::string output;
 };
 
-Result RunStride(const std::string& args) {
-    std::string cmd = std::string(STRIDE_BINARY) + " " + args + " 2>&1";
+// `env`: variables put before the command ("NAME=value ...").
+Result RunStride(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " + std::string(STRIDE_BINARY) + " " + args + " 2>&1";
     Result r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -123,6 +125,21 @@ TEST_F(CommandLine, ShippedAssetsValidate) {
     Result r = RunStride("validate " + DataDir());
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find(" 0 errors"), std::string::npos) << r.output;
+}
+
+// Opening a sound driver costs more than a menu frame: a window's run opens it once its first frame is
+// drawn, so a run of one frame never does, and a longer one still has sound.
+TEST_F(CommandLine, AWindowOpensSoundAfterItsFirstFrame) {
+    const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2";
+    const std::string run = "-v --scene plain --assets " STRIDE_FIXTURE_DIR "/core " + DataDir() + " --frames ";
+    const Result one = RunStride(run + "1", env);
+    if (one.code != 0 && one.output.find("cannot open a window") != std::string::npos && !std::getenv("CI"))
+        GTEST_SKIP() << "no offscreen OpenGL context: " << one.output;
+    ASSERT_EQ(one.code, 0) << one.output;
+    EXPECT_EQ(one.output.find("Sound output open"), std::string::npos) << one.output;
+    const Result three = RunStride(run + "3", env);
+    ASSERT_EQ(three.code, 0) << three.output;
+    EXPECT_NE(three.output.find("Sound output open (SDL audio driver \"dummy\")"), std::string::npos) << three.output;
 }
 
 TEST_F(CommandLine, ExitCodes) {

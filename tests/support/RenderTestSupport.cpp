@@ -92,7 +92,7 @@ void ExpectMatchesGolden(const Picture& actual, const std::string& name) {
 }
 
 bool ReadPng(const std::filesystem::path& file, Picture& out, std::string& error) {
-    auto t = engine::Texture::LoadPng(file, error);
+    auto t = engine::Texture::LoadPng(file, error, true);
     if (!t) return false;
     out.width = t->width();
     out.height = t->height();
