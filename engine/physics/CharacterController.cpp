@@ -221,6 +221,28 @@ Vector3 OutOf(const Overlaps& o, Vector3 displacement) {
     return o.direction[0] * Mathf::Max(Vector3::Dot(displacement, o.direction[0]), 0.0f);
 }
 
+// The passes' sweeps and probes all stay within the path's length of where the move starts: the broad
+// phase lists what is there once for all of them.
+class NearbyOnly {
+public:
+    NearbyOnly(detail::CandidateBroadphase& broadphase, const btCapsuleShape& shape, Vector3 start, float path)
+        : m_broadphase(broadphase) {
+        btVector3 lo, hi;
+        shape.getAabb(btTransform(btQuaternion::getIdentity(), ToBt(start)), lo, hi);
+        // Probes look a little above and below a contact on the capsule's surface.
+        const float reach = path + k_probeReach;
+        const btVector3 grow(reach, reach, reach);
+        m_broadphase.Gather(lo - grow, hi + grow);
+    }
+    ~NearbyOnly() { m_broadphase.Drop(); }
+    NearbyOnly(const NearbyOnly&) = delete;
+    NearbyOnly& operator=(const NearbyOnly&) = delete;
+
+private:
+    static constexpr float k_probeReach = 0.5f;
+    detail::CandidateBroadphase& m_broadphase;
+};
+
 }  // namespace
 
 detail::ShapeDesc CharacterController::shapeDesc() const {
@@ -255,13 +277,17 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
     const Vector3 start = ws.position;
     const bool walking = displacement.x != 0 || displacement.z != 0;
     const float lift = stepOffset > 0 && m_onWalkable && walking && displacement.y <= 0 ? stepOffset : 0.0f;
-    Vector3 end = mover.Run(start, displacement, lift);
-    if (lift > 0) {
-        // The lift lets it reach further over an obstacle than it could on the ground; that only counts
-        // as a step when it ends on walkable ground no higher than stepOffset above where it stood.
-        const float ground = start.y - ws.halfSegment - ws.radius - skin;
-        const bool tooHigh = mover.endedWalkable && mover.landingHeight - ground > stepOffset + k_stepTolerance;
-        if (tooHigh || mover.landedSteep) end = mover.Run(start, displacement, 0);
+    Vector3 end;
+    {
+        const NearbyOnly nearby(world.impl().bullet.broadphase, shape, start, displacement.magnitude() + 2 * lift);
+        end = mover.Run(start, displacement, lift);
+        if (lift > 0) {
+            // The lift lets it reach further over an obstacle than it could on the ground; that only counts
+            // as a step when it ends on walkable ground no higher than stepOffset above where it stood.
+            const float ground = start.y - ws.halfSegment - ws.radius - skin;
+            const bool tooHigh = mover.endedWalkable && mover.landingHeight - ground > stepOffset + k_stepTolerance;
+            if (tooHigh || mover.landedSteep) end = mover.Run(start, displacement, 0);
+        }
     }
 
     transform().SetPosition(transform().position() + (end - start));

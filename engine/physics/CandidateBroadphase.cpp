@@ -1,0 +1,97 @@
+#include "engine/physics/CandidateBroadphase.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::detail {
+
+namespace {
+
+// Rounding in the walk's box tests moves a box's faces by a few ulps of its coordinates; a query this far
+// inside the region is well clear of that.
+constexpr btScalar k_margin = 0.01f;
+constexpr btScalar k_relativeMargin = 1e-5f;
+
+struct Lister : btBroadphaseAabbCallback {
+    const btDbvtProxy** out;
+    int capacity;
+    int count = 0;
+    Lister(const btDbvtProxy** o, int c) : out(o), capacity(c) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (count < capacity) out[count] = static_cast<const btDbvtProxy*>(proxy);
+        ++count;
+        return true;
+    }
+};
+
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& innerMin, const btVector3& innerMax) {
+    for (int i = 0; i < 3; ++i)
+        if (!(lo[i] >= innerMin[i] && hi[i] <= innerMax[i])) return false;  // NaN is outside too
+    return true;
+}
+
+}  // namespace
+
+bool CandidateBroadphase::Gather(const btVector3& lo, const btVector3& hi) {
+    Drop();
+    Lister lister(m_listed, k_capacity);
+    aabbTest(lo, hi, lister);  // walks the dynamic set, then the fixed one, as rayTest does
+    if (lister.count > k_capacity) return false;
+    btScalar extent = 0;
+    for (int i = 0; i < 3; ++i) extent = std::max({extent, std::abs(lo[i]), std::abs(hi[i])});
+    const btScalar margin = k_margin + k_relativeMargin * extent;
+    m_innerMin = lo + btVector3(margin, margin, margin);
+    m_innerMax = hi - btVector3(margin, margin, margin);
+    m_count = lister.count;
+    return true;
+}
+
+void CandidateBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
+                                  const btVector3& aabbMin, const btVector3& aabbMax) {
+    if (m_count == k_none) return btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
+    btVector3 lo = rayFrom, hi = rayFrom;
+    lo.setMin(rayTo);
+    hi.setMax(rayTo);
+    if (!Inside(lo + aabbMin, hi + aabbMax, m_innerMin, m_innerMax))
+        return btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
+    // The walk's own leaf test, with its limit read once before the first leaf as the walk does.
+    const btScalar lambdaMax = callback.m_lambda_max;
+    for (int i = 0; i < m_count; ++i) {
+        const btDbvtVolume& volume = m_listed[i]->leaf->volume;
+        const btVector3 bounds[2] = {volume.Mins() - aabbMax, volume.Maxs() - aabbMin};
+        btScalar tmin = 1;
+        if (btRayAabb2(rayFrom, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0, lambdaMax))
+            callback.process(m_listed[i]);  // its answer does not stop the walk either
+    }
+}
+
+btBroadphaseProxy* CandidateBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                    void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                                    btDispatcher* dispatcher) {
+    Drop();
+    return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                         collisionFilterMask, dispatcher);
+}
+
+void CandidateBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    Drop();
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void CandidateBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                  btDispatcher* dispatcher) {
+    Drop();
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+}
+
+void CandidateBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    Drop();
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void CandidateBroadphase::resetPool(btDispatcher* dispatcher) {
+    Drop();
+    btDbvtBroadphase::resetPool(dispatcher);
+}
+
+}  // namespace engine::detail
