@@ -24,36 +24,45 @@ struct Lister : btBroadphaseAabbCallback {
     }
 };
 
-bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& innerMin, const btVector3& innerMax) {
+}  // namespace
+
+bool CandidateBroadphase::Within(const btVector3& lo, const btVector3& hi) const {
+    if (m_count == k_none) return false;
     for (int i = 0; i < 3; ++i)
-        if (!(lo[i] >= innerMin[i] && hi[i] <= innerMax[i])) return false;  // NaN is outside too
+        if (!(lo[i] >= m_innerMin[i] && hi[i] <= m_innerMax[i])) return false;  // NaN is outside too
     return true;
 }
 
-}  // namespace
-
-bool CandidateBroadphase::Gather(const btVector3& lo, const btVector3& hi) {
+bool CandidateBroadphase::Gather(const btVector3& lo, const btVector3& hi, const btBroadphaseProxy* self) {
     Drop();
     Lister lister(m_listed, k_capacity);
     aabbTest(lo, hi, lister);  // walks the dynamic set, then the fixed one, as rayTest does
     if (lister.count > k_capacity) return false;
     btScalar extent = 0;
     for (int i = 0; i < 3; ++i) extent = std::max({extent, std::abs(lo[i]), std::abs(hi[i])});
-    const btScalar margin = k_margin + k_relativeMargin * extent;
-    m_innerMin = lo + btVector3(margin, margin, margin);
-    m_innerMax = hi - btVector3(margin, margin, margin);
+    m_margin = k_margin + k_relativeMargin * extent;
+    m_innerMin = lo + btVector3(m_margin, m_margin, m_margin);
+    m_innerMax = hi - btVector3(m_margin, m_margin, m_margin);
+    m_self = self;
     m_count = lister.count;
+    return true;
+}
+
+bool CandidateBroadphase::Clear(const btVector3& lo, const btVector3& hi) const {
+    if (!Within(lo, hi)) return false;
+    const btVector3 grow(m_margin, m_margin, m_margin);
+    const btDbvtVolume near = btDbvtVolume::FromMM(lo - grow, hi + grow);
+    for (int i = 0; i < m_count; ++i)
+        if (m_listed[i] != m_self && Intersect(m_listed[i]->leaf->volume, near)) return false;
     return true;
 }
 
 void CandidateBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                                   const btVector3& aabbMin, const btVector3& aabbMax) {
-    if (m_count == k_none) return btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
     btVector3 lo = rayFrom, hi = rayFrom;
     lo.setMin(rayTo);
     hi.setMax(rayTo);
-    if (!Inside(lo + aabbMin, hi + aabbMax, m_innerMin, m_innerMax))
-        return btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
+    if (!Within(lo + aabbMin, hi + aabbMax)) return btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
     // The walk's own leaf test, with its limit read once before the first leaf as the walk does.
     const btScalar lambdaMax = callback.m_lambda_max;
     for (int i = 0; i < m_count; ++i) {
@@ -63,6 +72,13 @@ void CandidateBroadphase::rayTest(const btVector3& rayFrom, const btVector3& ray
         if (btRayAabb2(rayFrom, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0, lambdaMax))
             callback.process(m_listed[i]);  // its answer does not stop the walk either
     }
+}
+
+void CandidateBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    if (!Within(aabbMin, aabbMax)) return btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    for (int i = 0; i < m_count; ++i)
+        if (Intersect(m_listed[i]->leaf->volume, bounds)) callback.process(m_listed[i]);
 }
 
 btBroadphaseProxy* CandidateBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,

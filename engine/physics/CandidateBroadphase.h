@@ -7,7 +7,7 @@
 // every listed object exactly as the walk tests a leaf, so it visits the same objects in the same order
 // and its results are the walk's, bit for bit. A query reaching outside the region, any change to the
 // trees (an object added, removed or moved, a pair update), or a region holding more objects than the
-// list keeps, all go back to the walk.
+// list keeps, all go back to the walk. Box queries are answered the same way.
 
 #include "engine/physics/BulletIncludes.h"
 
@@ -16,12 +16,17 @@ namespace engine::detail {
 class CandidateBroadphase final : public btDbvtBroadphase {
 public:
     // Lists what touches [lo, hi]; false (and nothing listed) when that is more than the list holds.
-    bool Gather(const btVector3& lo, const btVector3& hi);
+    // `self`, if given, is the asking object's own entry, which Clear does not count.
+    bool Gather(const btVector3& lo, const btVector3& hi, const btBroadphaseProxy* self = nullptr);
     void Drop() { m_count = k_none; }
     bool gathered() const { return m_count != k_none; }
+    // True when [lo, hi] lies within the listed region and no listed entry but `self` comes near it: no
+    // ray, sweep or box query within it can meet anything else.
+    bool Clear(const btVector3& lo, const btVector3& hi) const;
 
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
 
     // Everything that changes the trees drops the list.
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
@@ -33,12 +38,16 @@ public:
     void resetPool(btDispatcher* dispatcher) override;
 
 private:
+    bool Within(const btVector3& lo, const btVector3& hi) const;
+
     static constexpr int k_capacity = 64;
     static constexpr int k_none = -1;
     const btDbvtProxy* m_listed[k_capacity] = {};
     int m_count = k_none;
+    const btBroadphaseProxy* m_self = nullptr;
     // The region less a margin for rounding: a query whose reach stays inside it can only meet listed objects.
     btVector3 m_innerMin{0, 0, 0}, m_innerMax{0, 0, 0};
+    btScalar m_margin = 0;
 };
 
 }  // namespace engine::detail

@@ -31,11 +31,57 @@ struct Surface {
     float height;
 };
 
+// The overlap checks, casts and probes of a move all stay within the path's length of where it starts:
+// the broad phase lists what is there once for all of them, and a cast whose path has nothing listed
+// near it is not made (it could meet nothing).
+class Nearby {
+public:
+    Nearby(CharacterController& c, detail::CandidateBroadphase& broadphase, float path)
+        : m_controller(c), m_broadphase(broadphase), m_path(path) {
+        Gather();
+    }
+    ~Nearby() { m_broadphase.Drop(); }
+    Nearby(const Nearby&) = delete;
+    Nearby& operator=(const Nearby&) = delete;
+
+    // After the capsule was pushed out of what it overlapped, which moved it and dropped the list.
+    void Refresh() {
+        if (!m_broadphase.gathered()) Gather();
+    }
+
+    bool Clear(const btCapsuleShape& shape, Vector3 from, Vector3 to) const {
+        const float r = shape.getRadius();
+        const btVector3 half(r, r + shape.getHalfHeight(), r);
+        btVector3 lo = ToBt(from), hi = lo;
+        lo.setMin(ToBt(to));
+        hi.setMax(ToBt(to));
+        return m_broadphase.Clear(lo - half, hi + half);
+    }
+
+private:
+    // Probes look a little above and below a contact on the capsule's surface.
+    static constexpr float k_probeReach = 0.4f;
+
+    void Gather() {
+        const detail::WorldShape ws = m_controller.worldShape();
+        const float r = ws.radius + Mathf::Max(m_controller.skinWidth, 0.0f) + m_path + k_probeReach;
+        const btVector3 half(r, r + ws.halfSegment, r);
+        const btCollisionObject* own = m_controller.binding().object.get();
+        m_broadphase.Gather(ToBt(ws.position) - half, ToBt(ws.position) + half,
+                            own ? own->getBroadphaseHandle() : nullptr);
+    }
+
+    CharacterController& m_controller;
+    detail::CandidateBroadphase& m_broadphase;
+    float m_path;
+};
+
 // Casts sweep the capsule grown by the skin width: stopping at contact keeps the skin from everything.
 struct Mover {
     PhysicsWorld::Impl& w;
     const btCapsuleShape& shape;
     const detail::QueryFilter& filter;
+    const Nearby& nearby;
     float walkableCos;
     uint8_t flags = None;
     bool endedWalkable = false;
@@ -43,6 +89,7 @@ struct Mover {
     float landingHeight = 0;  // of the walkable surface the down pass ended on
 
     bool Cast(Vector3 from, Vector3 dir, float distance, RaycastHit& hit) const {
+        if (nearby.Clear(shape, from, from + dir * distance)) return false;
         const btTransform t(btQuaternion::getIdentity(), ToBt(from));
         return detail::Sweep(w, shape, t, dir, distance, filter, hit);
     }
@@ -221,28 +268,6 @@ Vector3 OutOf(const Overlaps& o, Vector3 displacement) {
     return o.direction[0] * Mathf::Max(Vector3::Dot(displacement, o.direction[0]), 0.0f);
 }
 
-// The passes' sweeps and probes all stay within the path's length of where the move starts: the broad
-// phase lists what is there once for all of them.
-class NearbyOnly {
-public:
-    NearbyOnly(detail::CandidateBroadphase& broadphase, const btCapsuleShape& shape, Vector3 start, float path)
-        : m_broadphase(broadphase) {
-        btVector3 lo, hi;
-        shape.getAabb(btTransform(btQuaternion::getIdentity(), ToBt(start)), lo, hi);
-        // Probes look a little above and below a contact on the capsule's surface.
-        const float reach = path + k_probeReach;
-        const btVector3 grow(reach, reach, reach);
-        m_broadphase.Gather(lo - grow, hi + grow);
-    }
-    ~NearbyOnly() { m_broadphase.Drop(); }
-    NearbyOnly(const NearbyOnly&) = delete;
-    NearbyOnly& operator=(const NearbyOnly&) = delete;
-
-private:
-    static constexpr float k_probeReach = 0.5f;
-    detail::CandidateBroadphase& m_broadphase;
-};
-
 }  // namespace
 
 detail::ShapeDesc CharacterController::shapeDesc() const {
@@ -266,28 +291,29 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
     detail::QueryFilter filter;
     filter.hitTriggers = false;
     filter.ignore = this;
+    // Pushed out of overlaps, the path only shortens; a lift adds at most stepOffset up and down.
+    const float path = Mathf::Abs(displacement.x) + Mathf::Abs(displacement.y) + Mathf::Abs(displacement.z);
+    Nearby nearby(*this, world.impl().bullet.broadphase, path + 2 * Mathf::Max(stepOffset, 0.0f));
     displacement = OutOf(ResolveOverlaps(*this, world, filter), displacement);
+    nearby.Refresh();
     filter.blockDeeper = true;
+    filter.skipUnreachable = true;
     const detail::WorldShape ws = worldShape();
     const float skin = Mathf::Max(skinWidth, 0.0f);
     const btCapsuleShape shape(ws.radius + skin, 2 * ws.halfSegment);
     const float limit = Mathf::Clamp(slopeLimit, 0.0f, 90.0f) - k_limitTolerance;
-    Mover mover{world.impl(), shape, filter, Mathf::Cos(limit * Mathf::Deg2Rad)};
+    Mover mover{world.impl(), shape, filter, nearby, Mathf::Cos(limit * Mathf::Deg2Rad)};
 
     const Vector3 start = ws.position;
     const bool walking = displacement.x != 0 || displacement.z != 0;
     const float lift = stepOffset > 0 && m_onWalkable && walking && displacement.y <= 0 ? stepOffset : 0.0f;
-    Vector3 end;
-    {
-        const NearbyOnly nearby(world.impl().bullet.broadphase, shape, start, displacement.magnitude() + 2 * lift);
-        end = mover.Run(start, displacement, lift);
-        if (lift > 0) {
-            // The lift lets it reach further over an obstacle than it could on the ground; that only counts
-            // as a step when it ends on walkable ground no higher than stepOffset above where it stood.
-            const float ground = start.y - ws.halfSegment - ws.radius - skin;
-            const bool tooHigh = mover.endedWalkable && mover.landingHeight - ground > stepOffset + k_stepTolerance;
-            if (tooHigh || mover.landedSteep) end = mover.Run(start, displacement, 0);
-        }
+    Vector3 end = mover.Run(start, displacement, lift);
+    if (lift > 0) {
+        // The lift lets it reach further over an obstacle than it could on the ground; that only counts
+        // as a step when it ends on walkable ground no higher than stepOffset above where it stood.
+        const float ground = start.y - ws.halfSegment - ws.radius - skin;
+        const bool tooHigh = mover.endedWalkable && mover.landingHeight - ground > stepOffset + k_stepTolerance;
+        if (tooHigh || mover.landedSteep) end = mover.Run(start, displacement, 0);
     }
 
     transform().SetPosition(transform().position() + (end - start));
