@@ -60,7 +60,7 @@ public:
 
 private:
     // Probes look a little above and below a contact on the capsule's surface.
-    static constexpr float k_probeReach = 0.4f;
+    static constexpr float k_probeReach = 0.1f;
 
     void Gather() {
         const detail::WorldShape ws = m_controller.worldShape();

@@ -109,42 +109,60 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         if (!s.isConvex()) return false;
         btVector3 lo, hi;
         s.getAabb(o.getWorldTransform(), lo, hi);
-        btScalar objectFront = 0, coreBack = 0, extent = 0;
+        btScalar objectFront = 0, coreBack = 0;
         for (int i = 0; i < 3; ++i) {
             const btScalar m = motion[i];
             objectFront += m * (m > 0 ? hi[i] : lo[i]);
             coreBack += m * (m > 0 ? coreMin[i] : coreMax[i]);
-            extent = std::max({extent, std::abs(lo[i]), std::abs(hi[i]), std::abs(coreMin[i]), std::abs(coreMax[i])});
         }
-        const btScalar clear = k_unreachable + k_unreachableRounding * extent;
+        const btScalar clear = Clearance(lo, hi);
         if (coreBack - objectFront > motion.length() * clear) return true;
-        return SweptCoreDistance(lo, hi) - shape.getMargin() > clear;
+        return CoreDistance(lo, hi, motion) - shape.getMargin() > clear;
     }
 
-    // A lower bound of the distance from the box [lo, hi] to the core swept along the motion, for motion
+    // Whether the cast shape where it starts is sure to be clear of a collider, which it then does not
+    // overlap: that takes no GJK.
+    bool ClearAtStart(const Collider& c) const {
+        if (!skipUnreachable) return false;
+        btVector3 lo, hi;
+        c.binding().shape->getAabb(ShapeTransform(c), lo, hi);
+        return CoreDistance(lo, hi, btVector3(0, 0, 0)) - shape.getMargin() > Clearance(lo, hi);
+    }
+
+    btScalar Clearance(const btVector3& lo, const btVector3& hi) const {
+        btScalar extent = 0;
+        for (int i = 0; i < 3; ++i)
+            extent = std::max({extent, std::abs(lo[i]), std::abs(hi[i]), std::abs(coreMin[i]), std::abs(coreMax[i])});
+        return k_unreachable + k_unreachableRounding * extent;
+    }
+
+    // A lower bound of the distance from the box [lo, hi] to the core swept along `move`, for motion
     // straight up or down or level (others get 0). The core is an upright segment or a point, so in plan
     // it is the small box between coreMin and coreMax.
-    double SweptCoreDistance(const btVector3& lo, const btVector3& hi) const {
+    double CoreDistance(const btVector3& lo, const btVector3& hi, const btVector3& move) const {
         const double cx = (double(coreMin.x()) + coreMax.x()) / 2, cz = (double(coreMin.z()) + coreMax.z()) / 2;
-        const double spread = std::hypot(double(coreMax.x()) - coreMin.x(), double(coreMax.z()) - coreMin.z()) / 2;
+        const double spread = Length(double(coreMax.x()) - coreMin.x(), double(coreMax.z()) - coreMin.z()) / 2;
         double y0 = coreMin.y(), y1 = coreMax.y(), plan = 0;
-        if (motion.x() == 0 && motion.z() == 0) {
-            y0 += std::min(0.0, double(motion.y()));
-            y1 += std::max(0.0, double(motion.y()));
+        if (move.x() == 0 && move.z() == 0) {
+            y0 += std::min(0.0, double(move.y()));
+            y1 += std::max(0.0, double(move.y()));
             plan = PointToRect(cx, cz, lo, hi);
-        } else if (motion.y() == 0) {
-            plan = SegmentToRect(cx, cz, motion.x(), motion.z(), lo, hi);
+        } else if (move.y() == 0) {
+            plan = SegmentToRect(cx, cz, move.x(), move.z(), lo, hi);
         } else {
             return 0;
         }
         const double rise = std::max({0.0, double(lo.y()) - y1, y0 - double(hi.y())});
-        return std::hypot(std::max(0.0, plan - spread), rise);
+        return Length(std::max(0.0, plan - spread), rise);
     }
+
+    // Plain, not std::hypot: the bound has margins far above what hypot's care for overflow would save.
+    static double Length(double a, double b) { return std::sqrt(a * a + b * b); }
 
     static double PointToRect(double x, double z, const btVector3& lo, const btVector3& hi) {
         const double dx = std::max({0.0, double(lo.x()) - x, x - double(hi.x())});
         const double dz = std::max({0.0, double(lo.z()) - z, z - double(hi.z())});
-        return std::hypot(dx, dz);
+        return Length(dx, dz);
     }
 
     // From the segment (x, z) + t (mx, mz), t in [0, 1], to the rectangle [lo, hi] in plan.
@@ -170,7 +188,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         for (int corner = 0; corner < 4; ++corner) {
             const double qx = corner & 1 ? h[0] : l[0], qz = corner & 2 ? h[1] : l[1];
             const double t = std::clamp(((qx - x) * mx + (qz - z) * mz) / length2, 0.0, 1.0);
-            best = std::min(best, std::hypot(qx - x - t * mx, qz - z - t * mz));
+            best = std::min(best, Length(qx - x - t * mx, qz - z - t * mz));
         }
         return best;
     }
@@ -178,7 +196,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     bool CheckStart(Collider& c) {
         // Most candidates do not overlap the start at all: a yes or no says so. Only a cast that blocks
         // deeper motion needs the way out of those that do.
-        if (!Within(shape, from, c, -k_startOverlap)) return false;
+        if (ClearAtStart(c) || !Within(shape, from, c, -k_startOverlap)) return false;
         if (!filter.blockDeeper) {
             c.binding().startOverlapStamp = stamp;
             return true;
