@@ -7,10 +7,10 @@ namespace engine::detail {
 
 namespace {
 
-// Rounding in the walk's box tests moves a box's faces by a few ulps of its coordinates; a query this far
-// inside the region is well clear of that.
-constexpr btScalar k_margin = 0.01f;
-constexpr btScalar k_relativeMargin = 1e-5f;
+// Rounding in the walk's box tests moves a box's faces by a few ulps of its coordinates; this is well
+// clear of that (16 ulps and more), and well under the millimetre a controller keeps from what it stands on.
+constexpr btScalar k_margin = 2e-4f;
+constexpr btScalar k_relativeMargin = 2e-6f;
 
 struct Lister : btBroadphaseAabbCallback {
     const btDbvtProxy** out;
