@@ -36,17 +36,18 @@ struct Surface {
 // near it is not made (it could meet nothing).
 class Nearby {
 public:
-    Nearby(CharacterController& c, detail::CandidateBroadphase& broadphase, float path)
+    Nearby(const CharacterController& c, detail::CandidateBroadphase& broadphase, const detail::WorldShape& ws,
+           float path)
         : m_controller(c), m_broadphase(broadphase), m_path(path) {
-        Gather();
+        Gather(ws);
     }
     ~Nearby() { m_broadphase.Drop(); }
     Nearby(const Nearby&) = delete;
     Nearby& operator=(const Nearby&) = delete;
 
     // After the capsule was pushed out of what it overlapped, which moved it and dropped the list.
-    void Refresh() {
-        if (!m_broadphase.gathered()) Gather();
+    void Refresh(const detail::WorldShape& ws) {
+        if (!m_broadphase.gathered()) Gather(ws);
     }
 
     bool Clear(const btCapsuleShape& shape, Vector3 from, Vector3 to) const {
@@ -62,8 +63,7 @@ private:
     // Probes look a little above and below a contact on the capsule's surface.
     static constexpr float k_probeReach = 0.1f;
 
-    void Gather() {
-        const detail::WorldShape ws = m_controller.worldShape();
+    void Gather(const detail::WorldShape& ws) {
         const float r = ws.radius + Mathf::Max(m_controller.skinWidth, 0.0f) + m_path + k_probeReach;
         const btVector3 half(r, r + ws.halfSegment, r);
         const btCollisionObject* own = m_controller.binding().object.get();
@@ -71,7 +71,7 @@ private:
                             own ? own->getBroadphaseHandle() : nullptr);
     }
 
-    CharacterController& m_controller;
+    const CharacterController& m_controller;
     detail::CandidateBroadphase& m_broadphase;
     float m_path;
 };
@@ -219,8 +219,8 @@ struct Overlaps {
     float distance[k_slots] = {};
 };
 
-Overlaps FindOverlaps(CharacterController& c, PhysicsWorld& world, const detail::QueryFilter& filter) {
-    const detail::WorldShape ws = c.worldShape();
+Overlaps FindOverlaps(CharacterController& c, const detail::WorldShape& ws, PhysicsWorld& world,
+                      const detail::QueryFilter& filter) {
     const btCapsuleShape shape(ws.radius, 2 * ws.halfSegment);
     const btTransform pose(btQuaternion::getIdentity(), ToBt(ws.position));
     Collider* found[Overlaps::k_slots];
@@ -241,10 +241,12 @@ Overlaps FindOverlaps(CharacterController& c, PhysicsWorld& world, const detail:
     return o;
 }
 
-Overlaps ResolveOverlaps(CharacterController& c, PhysicsWorld& world, const detail::QueryFilter& filter) {
+// `ws` is the capsule's world shape, kept up to date as it is pushed.
+Overlaps ResolveOverlaps(CharacterController& c, PhysicsWorld& world, const detail::QueryFilter& filter,
+                         detail::WorldShape& ws) {
     constexpr int k_rounds = 3;
     const float skin = Mathf::Max(c.skinWidth, 0.0f);
-    Overlaps o = FindOverlaps(c, world, filter);
+    Overlaps o = FindOverlaps(c, ws, world, filter);
     for (int round = 0; round < k_rounds && o.count > 0; ++round) {
         Vector3 out;
         for (int i = 0; i < o.count; ++i) {
@@ -255,7 +257,8 @@ Overlaps ResolveOverlaps(CharacterController& c, PhysicsWorld& world, const deta
         Transform& t = c.transform();
         t.SetPosition(t.position() + out);
         world.SyncTransforms();
-        o = FindOverlaps(c, world, filter);
+        ws = c.worldShape();
+        o = FindOverlaps(c, ws, world, filter);
     }
     return o;
 }
@@ -293,12 +296,12 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
     filter.ignore = this;
     // Pushed out of overlaps, the path only shortens; a lift adds at most stepOffset up and down.
     const float path = Mathf::Abs(displacement.x) + Mathf::Abs(displacement.y) + Mathf::Abs(displacement.z);
-    Nearby nearby(*this, world.impl().bullet.broadphase, path + 2 * Mathf::Max(stepOffset, 0.0f));
-    displacement = OutOf(ResolveOverlaps(*this, world, filter), displacement);
-    nearby.Refresh();
+    detail::WorldShape ws = worldShape();
+    Nearby nearby(*this, world.impl().bullet.broadphase, ws, path + 2 * Mathf::Max(stepOffset, 0.0f));
+    displacement = OutOf(ResolveOverlaps(*this, world, filter, ws), displacement);
+    nearby.Refresh(ws);
     filter.blockDeeper = true;
     filter.skipUnreachable = true;
-    const detail::WorldShape ws = worldShape();
     const float skin = Mathf::Max(skinWidth, 0.0f);
     const btCapsuleShape shape(ws.radius + skin, 2 * ws.halfSegment);
     const float limit = Mathf::Clamp(slopeLimit, 0.0f, 90.0f) - k_limitTolerance;
