@@ -33,7 +33,7 @@ bool CandidateBroadphase::Within(const btVector3& lo, const btVector3& hi) const
     return true;
 }
 
-bool CandidateBroadphase::Gather(const btVector3& lo, const btVector3& hi, const btBroadphaseProxy* self) {
+bool CandidateBroadphase::Gather(const btVector3& lo, const btVector3& hi) {
     Drop();
     Lister lister(m_listed, k_capacity);
     aabbTest(lo, hi, lister);  // walks the dynamic set, then the fixed one, as rayTest does
@@ -43,17 +43,16 @@ bool CandidateBroadphase::Gather(const btVector3& lo, const btVector3& hi, const
     m_margin = k_margin + k_relativeMargin * extent;
     m_innerMin = lo + btVector3(m_margin, m_margin, m_margin);
     m_innerMax = hi - btVector3(m_margin, m_margin, m_margin);
-    m_self = self;
     m_count = lister.count;
     return true;
 }
 
-bool CandidateBroadphase::Clear(const btVector3& lo, const btVector3& hi) const {
+bool CandidateBroadphase::Clear(const btVector3& lo, const btVector3& hi, Ignored ignored, const void* context) const {
     if (!Within(lo, hi)) return false;
     const btVector3 grow(m_margin, m_margin, m_margin);
     const btDbvtVolume near = btDbvtVolume::FromMM(lo - grow, hi + grow);
     for (int i = 0; i < m_count; ++i)
-        if (m_listed[i] != m_self && Intersect(m_listed[i]->leaf->volume, near)) return false;
+        if (Intersect(m_listed[i]->leaf->volume, near) && !ignored(*m_listed[i], context)) return false;
     return true;
 }
 

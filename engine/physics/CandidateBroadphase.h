@@ -16,13 +16,13 @@ namespace engine::detail {
 class CandidateBroadphase final : public btDbvtBroadphase {
 public:
     // Lists what touches [lo, hi]; false (and nothing listed) when that is more than the list holds.
-    // `self`, if given, is the asking object's own entry, which Clear does not count.
-    bool Gather(const btVector3& lo, const btVector3& hi, const btBroadphaseProxy* self = nullptr);
+    bool Gather(const btVector3& lo, const btVector3& hi);
     void Drop() { m_count = k_none; }
     bool gathered() const { return m_count != k_none; }
-    // True when [lo, hi] lies within the listed region and no listed entry but `self` comes near it: no
-    // ray, sweep or box query within it can meet anything else.
-    bool Clear(const btVector3& lo, const btVector3& hi) const;
+    // True when [lo, hi] lies within the listed region and no listed entry comes near it but those
+    // `ignored` says the asking query leaves out: such a query within it can meet nothing.
+    using Ignored = bool (*)(const btBroadphaseProxy& proxy, const void* context);
+    bool Clear(const btVector3& lo, const btVector3& hi, Ignored ignored, const void* context) const;
 
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
@@ -44,7 +44,6 @@ private:
     static constexpr int k_none = -1;
     const btDbvtProxy* m_listed[k_capacity] = {};
     int m_count = k_none;
-    const btBroadphaseProxy* m_self = nullptr;
     // The region less a margin for rounding: a query whose reach stays inside it can only meet listed objects.
     btVector3 m_innerMin{0, 0, 0}, m_innerMax{0, 0, 0};
     btScalar m_margin = 0;

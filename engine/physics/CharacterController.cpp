@@ -50,13 +50,20 @@ public:
         if (!m_broadphase.gathered()) Gather(ws);
     }
 
-    bool Clear(const btCapsuleShape& shape, Vector3 from, Vector3 to) const {
+    // Entries a cast with `filter` leaves out without a test: colliders it does not accept (the
+    // controller itself, triggers). A body's entry stands for all its colliders and always counts.
+    bool Clear(const btCapsuleShape& shape, Vector3 from, Vector3 to, const detail::QueryFilter& filter) const {
         const float r = shape.getRadius();
         const btVector3 half(r, r + shape.getHalfHeight(), r);
         btVector3 lo = ToBt(from), hi = lo;
         lo.setMin(ToBt(to));
         hi.setMax(ToBt(to));
-        return m_broadphase.Clear(lo - half, hi + half);
+        const auto ignored = [](const btBroadphaseProxy& proxy, const void* context) {
+            const auto* o = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+            return !detail::IsBody(o) &&
+                   !static_cast<const detail::QueryFilter*>(context)->Accepts(*detail::ColliderOf(o, -1));
+        };
+        return m_broadphase.Clear(lo - half, hi + half, ignored, &filter);
     }
 
 private:
@@ -66,9 +73,7 @@ private:
     void Gather(const detail::WorldShape& ws) {
         const float r = ws.radius + Mathf::Max(m_controller.skinWidth, 0.0f) + m_path + k_probeReach;
         const btVector3 half(r, r + ws.halfSegment, r);
-        const btCollisionObject* own = m_controller.binding().object.get();
-        m_broadphase.Gather(ToBt(ws.position) - half, ToBt(ws.position) + half,
-                            own ? own->getBroadphaseHandle() : nullptr);
+        m_broadphase.Gather(ToBt(ws.position) - half, ToBt(ws.position) + half);
     }
 
     const CharacterController& m_controller;
@@ -89,7 +94,7 @@ struct Mover {
     float landingHeight = 0;  // of the walkable surface the down pass ended on
 
     bool Cast(Vector3 from, Vector3 dir, float distance, RaycastHit& hit) const {
-        if (nearby.Clear(shape, from, from + dir * distance)) return false;
+        if (nearby.Clear(shape, from, from + dir * distance, filter)) return false;
         const btTransform t(btQuaternion::getIdentity(), ToBt(from));
         return detail::Sweep(w, shape, t, dir, distance, filter, hit);
     }
