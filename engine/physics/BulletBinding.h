@@ -4,6 +4,7 @@
 // poses written back after a step). It knows nothing of the pair table or of which transforms moved.
 
 #include "engine/physics/BulletIncludes.h"
+#include "engine/physics/CandidateBroadphase.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PrimitiveMesh.h"
 #include "engine/physics/Rigidbody.h"
@@ -45,7 +46,7 @@ public:
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    CandidateBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     StepWorld world;
 

@@ -31,11 +31,62 @@ struct Surface {
     float height;
 };
 
+// The overlap checks, casts and probes of a move all stay within the path's length of where it starts:
+// the broad phase lists what is there once for all of them, and a cast whose path has nothing listed
+// near it is not made (it could meet nothing).
+class Nearby {
+public:
+    Nearby(const CharacterController& c, detail::CandidateBroadphase& broadphase, const detail::WorldShape& ws,
+           float path)
+        : m_controller(c), m_broadphase(broadphase), m_path(path) {
+        Gather(ws);
+    }
+    ~Nearby() { m_broadphase.Drop(); }
+    Nearby(const Nearby&) = delete;
+    Nearby& operator=(const Nearby&) = delete;
+
+    // After the capsule was pushed out of what it overlapped, which moved it and dropped the list.
+    void Refresh(const detail::WorldShape& ws) {
+        if (!m_broadphase.gathered()) Gather(ws);
+    }
+
+    // Entries a cast with `filter` leaves out without a test: colliders it does not accept (the
+    // controller itself, triggers). A body's entry stands for all its colliders and always counts.
+    bool Clear(const btCapsuleShape& shape, Vector3 from, Vector3 to, const detail::QueryFilter& filter) const {
+        const float r = shape.getRadius();
+        const btVector3 half(r, r + shape.getHalfHeight(), r);
+        btVector3 lo = ToBt(from), hi = lo;
+        lo.setMin(ToBt(to));
+        hi.setMax(ToBt(to));
+        const auto ignored = [](const btBroadphaseProxy& proxy, const void* context) {
+            const auto* o = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+            return !detail::IsBody(o) &&
+                   !static_cast<const detail::QueryFilter*>(context)->Accepts(*detail::ColliderOf(o, -1));
+        };
+        return m_broadphase.Clear(lo - half, hi + half, ignored, &filter);
+    }
+
+private:
+    // Probes look a little above and below a contact on the capsule's surface.
+    static constexpr float k_probeReach = 0.1f;
+
+    void Gather(const detail::WorldShape& ws) {
+        const float r = ws.radius + Mathf::Max(m_controller.skinWidth, 0.0f) + m_path + k_probeReach;
+        const btVector3 half(r, r + ws.halfSegment, r);
+        m_broadphase.Gather(ToBt(ws.position) - half, ToBt(ws.position) + half);
+    }
+
+    const CharacterController& m_controller;
+    detail::CandidateBroadphase& m_broadphase;
+    float m_path;
+};
+
 // Casts sweep the capsule grown by the skin width: stopping at contact keeps the skin from everything.
 struct Mover {
     PhysicsWorld::Impl& w;
     const btCapsuleShape& shape;
     const detail::QueryFilter& filter;
+    const Nearby& nearby;
     float walkableCos;
     uint8_t flags = None;
     bool endedWalkable = false;
@@ -43,6 +94,7 @@ struct Mover {
     float landingHeight = 0;  // of the walkable surface the down pass ended on
 
     bool Cast(Vector3 from, Vector3 dir, float distance, RaycastHit& hit) const {
+        if (nearby.Clear(shape, from, from + dir * distance, filter)) return false;
         const btTransform t(btQuaternion::getIdentity(), ToBt(from));
         return detail::Sweep(w, shape, t, dir, distance, filter, hit);
     }
@@ -172,8 +224,8 @@ struct Overlaps {
     float distance[k_slots] = {};
 };
 
-Overlaps FindOverlaps(CharacterController& c, PhysicsWorld& world, const detail::QueryFilter& filter) {
-    const detail::WorldShape ws = c.worldShape();
+Overlaps FindOverlaps(CharacterController& c, const detail::WorldShape& ws, PhysicsWorld& world,
+                      const detail::QueryFilter& filter) {
     const btCapsuleShape shape(ws.radius, 2 * ws.halfSegment);
     const btTransform pose(btQuaternion::getIdentity(), ToBt(ws.position));
     Collider* found[Overlaps::k_slots];
@@ -194,10 +246,12 @@ Overlaps FindOverlaps(CharacterController& c, PhysicsWorld& world, const detail:
     return o;
 }
 
-Overlaps ResolveOverlaps(CharacterController& c, PhysicsWorld& world, const detail::QueryFilter& filter) {
+// `ws` is the capsule's world shape, kept up to date as it is pushed.
+Overlaps ResolveOverlaps(CharacterController& c, PhysicsWorld& world, const detail::QueryFilter& filter,
+                         detail::WorldShape& ws) {
     constexpr int k_rounds = 3;
     const float skin = Mathf::Max(c.skinWidth, 0.0f);
-    Overlaps o = FindOverlaps(c, world, filter);
+    Overlaps o = FindOverlaps(c, ws, world, filter);
     for (int round = 0; round < k_rounds && o.count > 0; ++round) {
         Vector3 out;
         for (int i = 0; i < o.count; ++i) {
@@ -208,7 +262,8 @@ Overlaps ResolveOverlaps(CharacterController& c, PhysicsWorld& world, const deta
         Transform& t = c.transform();
         t.SetPosition(t.position() + out);
         world.SyncTransforms();
-        o = FindOverlaps(c, world, filter);
+        ws = c.worldShape();
+        o = FindOverlaps(c, ws, world, filter);
     }
     return o;
 }
@@ -244,13 +299,18 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
     detail::QueryFilter filter;
     filter.hitTriggers = false;
     filter.ignore = this;
-    displacement = OutOf(ResolveOverlaps(*this, world, filter), displacement);
+    // Pushed out of overlaps, the path only shortens; a lift adds at most stepOffset up and down.
+    const float path = Mathf::Abs(displacement.x) + Mathf::Abs(displacement.y) + Mathf::Abs(displacement.z);
+    detail::WorldShape ws = worldShape();
+    Nearby nearby(*this, world.impl().bullet.broadphase, ws, path + 2 * Mathf::Max(stepOffset, 0.0f));
+    displacement = OutOf(ResolveOverlaps(*this, world, filter, ws), displacement);
+    nearby.Refresh(ws);
     filter.blockDeeper = true;
-    const detail::WorldShape ws = worldShape();
+    filter.skipUnreachable = true;
     const float skin = Mathf::Max(skinWidth, 0.0f);
     const btCapsuleShape shape(ws.radius + skin, 2 * ws.halfSegment);
     const float limit = Mathf::Clamp(slopeLimit, 0.0f, 90.0f) - k_limitTolerance;
-    Mover mover{world.impl(), shape, filter, Mathf::Cos(limit * Mathf::Deg2Rad)};
+    Mover mover{world.impl(), shape, filter, nearby, Mathf::Cos(limit * Mathf::Deg2Rad)};
 
     const Vector3 start = ws.position;
     const bool walking = displacement.x != 0 || displacement.z != 0;

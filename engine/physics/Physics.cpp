@@ -2,6 +2,8 @@
 
 #include "engine/physics/PhysicsInternal.h"
 
+#include <cmath>
+
 namespace engine {
 
 namespace detail {
@@ -13,6 +15,10 @@ namespace {
 constexpr float k_startOverlap = 1e-4f;
 // Motion counts as going deeper into a start overlap when it runs against the way out by more than this.
 constexpr float k_deeper = 1e-3f;
+// How clear of a sweep an object must be to be left out: ten times the distance at which Bullet's sweep
+// reports a hit, plus a margin for rounding that grows with the coordinates.
+constexpr float k_unreachable = 0.01f;
+constexpr float k_unreachableRounding = 1e-5f;
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     const QueryFilter& filter;
@@ -55,11 +61,25 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     btVector3 point{0, 0, 0};
 
     btVector3 startMin, startMax;  // the shape's box where it starts: only what touches it can overlap there
+    // The motion as Bullet's sweep takes it, and the box of the shape's core (less its rounding) at the start.
+    btVector3 motion{0, 0, 0};
+    btVector3 coreMin{0, 0, 0}, coreMax{0, 0, 0};
+    bool skipUnreachable = false;
 
-    SweepCallback(const QueryFilter& f, const btConvexShape& s, const btTransform& start, const btVector3& dir,
-                  uint32_t queryStamp)
+    SweepCallback(const QueryFilter& f, const btConvexShape& s, const btTransform& start, const btTransform& end,
+                  const btVector3& dir, uint32_t queryStamp)
         : filter(f), shape(s), from(start), direction(dir), stamp(queryStamp) {
         s.getAabb(start, startMin, startMax);
+        // Only for shapes whose core lies within their box less the margin, cast without turning.
+        const int type = s.getShapeType();
+        if (f.skipUnreachable && (type == CAPSULE_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) &&
+            start.getBasis() == btMatrix3x3::getIdentity() && end.getBasis() == start.getBasis()) {
+            skipUnreachable = true;
+            motion = end.getOrigin() - start.getOrigin();
+            const btScalar m = s.getMargin();
+            coreMin = startMin + btVector3(m, m, m);
+            coreMax = startMax - btVector3(m, m, m);
+        }
     }
 
     // Bullet asks this once per candidate object: the place to see what the shape already overlaps.
@@ -71,16 +91,112 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
             if (atStart)
                 for (Collider* c : static_cast<const Rigidbody*>(o->getUserPointer())->binding().children)
                     if (filter.Accepts(*c)) self->CheckStart(*c);
-            return true;
+            return !Unreachable(*o);
         }
         Collider& c = *ColliderOf(o, -1);
-        return filter.Accepts(c) && !(atStart && self->CheckStart(c));
+        return filter.Accepts(c) && !(atStart && self->CheckStart(c)) && !Unreachable(*o);
+    }
+
+    // Bullet's sweep against a convex object advances from their closest points and reports a hit only
+    // where the two come within a millimetre of each other, and none at all when the normal at the start
+    // leads away from the motion. So an object wholly behind the cast shape's core along the motion (each
+    // point of one less the other then has a positive part along it, and so has that normal), or one the
+    // core never comes near as it moves, could only give no hit: it is left out. Both are judged by the
+    // object's box, which holds it, with margins well above rounding.
+    bool Unreachable(const btCollisionObject& o) const {
+        if (!skipUnreachable) return false;
+        const btCollisionShape& s = *o.getCollisionShape();
+        if (!s.isConvex()) return false;
+        btVector3 lo, hi;
+        s.getAabb(o.getWorldTransform(), lo, hi);
+        btScalar objectFront = 0, coreBack = 0;
+        for (int i = 0; i < 3; ++i) {
+            const btScalar m = motion[i];
+            objectFront += m * (m > 0 ? hi[i] : lo[i]);
+            coreBack += m * (m > 0 ? coreMin[i] : coreMax[i]);
+        }
+        const btScalar clear = Clearance(lo, hi);
+        if (coreBack - objectFront > motion.length() * clear) return true;
+        return CoreDistance(lo, hi, motion) - shape.getMargin() > clear;
+    }
+
+    // Whether the cast shape where it starts is sure to be clear of a collider, which it then does not
+    // overlap: that takes no GJK.
+    bool ClearAtStart(const Collider& c) const {
+        if (!skipUnreachable) return false;
+        btVector3 lo, hi;
+        c.binding().shape->getAabb(ShapeTransform(c), lo, hi);
+        return CoreDistance(lo, hi, btVector3(0, 0, 0)) - shape.getMargin() > Clearance(lo, hi);
+    }
+
+    btScalar Clearance(const btVector3& lo, const btVector3& hi) const {
+        btScalar extent = 0;
+        for (int i = 0; i < 3; ++i)
+            extent = std::max({extent, std::abs(lo[i]), std::abs(hi[i]), std::abs(coreMin[i]), std::abs(coreMax[i])});
+        return k_unreachable + k_unreachableRounding * extent;
+    }
+
+    // A lower bound of the distance from the box [lo, hi] to the core swept along `move`, for motion
+    // straight up or down or level (others get 0). The core is an upright segment or a point, so in plan
+    // it is the small box between coreMin and coreMax.
+    double CoreDistance(const btVector3& lo, const btVector3& hi, const btVector3& move) const {
+        const double cx = (double(coreMin.x()) + coreMax.x()) / 2, cz = (double(coreMin.z()) + coreMax.z()) / 2;
+        const double spread = Length(double(coreMax.x()) - coreMin.x(), double(coreMax.z()) - coreMin.z()) / 2;
+        double y0 = coreMin.y(), y1 = coreMax.y(), plan = 0;
+        if (move.x() == 0 && move.z() == 0) {
+            y0 += std::min(0.0, double(move.y()));
+            y1 += std::max(0.0, double(move.y()));
+            plan = PointToRect(cx, cz, lo, hi);
+        } else if (move.y() == 0) {
+            plan = SegmentToRect(cx, cz, move.x(), move.z(), lo, hi);
+        } else {
+            return 0;
+        }
+        const double rise = std::max({0.0, double(lo.y()) - y1, y0 - double(hi.y())});
+        return Length(std::max(0.0, plan - spread), rise);
+    }
+
+    // Plain, not std::hypot: the bound has margins far above what hypot's care for overflow would save.
+    static double Length(double a, double b) { return std::sqrt(a * a + b * b); }
+
+    static double PointToRect(double x, double z, const btVector3& lo, const btVector3& hi) {
+        const double dx = std::max({0.0, double(lo.x()) - x, x - double(hi.x())});
+        const double dz = std::max({0.0, double(lo.z()) - z, z - double(hi.z())});
+        return Length(dx, dz);
+    }
+
+    // From the segment (x, z) + t (mx, mz), t in [0, 1], to the rectangle [lo, hi] in plan.
+    static double SegmentToRect(double x, double z, double mx, double mz, const btVector3& lo, const btVector3& hi) {
+        // Crossing it: clip the segment against both slabs.
+        double t0 = 0, t1 = 1;
+        const double p[2] = {x, z}, d[2] = {mx, mz}, l[2] = {lo.x(), lo.z()}, h[2] = {hi.x(), hi.z()};
+        bool crosses = true;
+        for (int i = 0; i < 2 && crosses; ++i) {
+            if (d[i] == 0) {
+                crosses = p[i] >= l[i] && p[i] <= h[i];
+                continue;
+            }
+            double a = (l[i] - p[i]) / d[i], b = (h[i] - p[i]) / d[i];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            crosses = t0 <= t1;
+        }
+        if (crosses) return 0;
+        double best = std::min(PointToRect(x, z, lo, hi), PointToRect(x + mx, z + mz, lo, hi));
+        const double length2 = mx * mx + mz * mz;
+        for (int corner = 0; corner < 4; ++corner) {
+            const double qx = corner & 1 ? h[0] : l[0], qz = corner & 2 ? h[1] : l[1];
+            const double t = std::clamp(((qx - x) * mx + (qz - z) * mz) / length2, 0.0, 1.0);
+            best = std::min(best, Length(qx - x - t * mx, qz - z - t * mz));
+        }
+        return best;
     }
 
     bool CheckStart(Collider& c) {
         // Most candidates do not overlap the start at all: a yes or no says so. Only a cast that blocks
         // deeper motion needs the way out of those that do.
-        if (!Within(shape, from, c, -k_startOverlap)) return false;
+        if (ClearAtStart(c) || !Within(shape, from, c, -k_startOverlap)) return false;
         if (!filter.blockDeeper) {
             c.binding().startOverlapStamp = stamp;
             return true;
@@ -171,7 +287,7 @@ bool Sweep(PhysicsWorld::Impl& w, const btConvexShape& shape, const btTransform&
     if (!(length > 0)) return false;
     const btVector3 dir = ToBt(direction);
     const btTransform to(from.getBasis(), from.getOrigin() + dir * length);
-    SweepCallback cb(f, shape, from, dir, w.NextQueryStamp());
+    SweepCallback cb(f, shape, from, to, dir, w.NextQueryStamp());
     w.bullet.world.convexSweepTest(&shape, from, to, cb, 0);
     if (!cb.collider) return false;
     btVector3 n = cb.normal.safeNormalize();

@@ -58,6 +58,9 @@ struct QueryFilter {
     const Collider* ignore = nullptr;
     // Start overlaps stop motion going deeper into them instead of being ignored (the controller's casts).
     bool blockDeeper = false;
+    // Sweeps leave out what they cannot reach, which Bullet's sweep would test only to find no hit (the
+    // controller's casts; the answer is the same either way).
+    bool skipUnreachable = false;
 
     bool Accepts(const Collider& c) const;
 };
