@@ -3,6 +3,7 @@
 #include "engine/assets/AssetLoaders.h"
 
 #include "engine/core/FileIO.h"
+#include "engine/core/Log.h"
 
 #include <stb/stb_image.h>
 
@@ -14,6 +15,8 @@ bool Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     m_width = width;
     m_height = height;
     m_pixels = std::move(rgba);
+    m_encoded.clear();
+    m_encoded.shrink_to_fit();
     ++m_version;
     return true;
 }
@@ -28,15 +31,41 @@ std::unique_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std
     std::string bytes;
     if (!ReadFile(file, bytes, &error)) return nullptr;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                          &w, &h, &channels, 4);
-    if (!data) {
-        error = std::string("not a readable image (") + stbi_failure_reason() + ")";
+    if (bytes.empty() || !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &w, &h, &channels)) {
+        error = std::string("not a readable image (") + (bytes.empty() ? "empty file" : stbi_failure_reason()) + ")";
         return nullptr;
     }
-    std::vector<uint8_t> rgba(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(data);
-    return Create(w, h, std::move(rgba));
+    if (w <= 0 || h <= 0 || w > k_maxSide || h > k_maxSide) {
+        error = "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+                std::to_string(k_maxSide) + " on a side";
+        return nullptr;
+    }
+    auto t = std::make_unique<Texture>();
+    t->m_width = w;
+    t->m_height = h;
+    t->m_encoded = std::move(bytes);
+    t->m_source = file.string();
+    t->m_version = 1;
+    return t;
+}
+
+void Texture::Decode() const {
+    std::string bytes;
+    bytes.swap(m_encoded);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                          &w, &h, &channels, 4);
+    const size_t size = static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4;
+    if (data && w == m_width && h == m_height) {
+        m_pixels.assign(data, data + size);
+    } else {
+        Log::Error(m_source + ": not a readable image (" +
+                   (data ? std::string("its size differs from its header") : std::string(stbi_failure_reason())) +
+                   "); drawn transparent");
+        m_pixels.assign(size, 0);
+    }
+    if (data) stbi_image_free(data);
 }
 
 std::unique_ptr<Asset> detail::LoadPngFile(const std::filesystem::path& file, const std::string& rel,

@@ -1,6 +1,7 @@
 #pragma once
 // An RGBA image asset: PNG files under the asset folder load as textures (materials and UI sprites
-// refer to them by path), or code makes one from pixels. The pixels stay in memory; the renderer
+// refer to them by path), or code makes one from pixels. A file is decoded when its pixels are first
+// asked for; then the pixels stay in memory, and the renderer
 // uploads them when it first draws the texture, and again after SetPixels.
 
 #include "engine/assets/Asset.h"
@@ -23,8 +24,12 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    // Four bytes per pixel, rows from the top of the image down.
-    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // Four bytes per pixel, rows from the top of the image down. A texture read from a file is decoded
+    // here, the first time: a run that never draws it never pays for it.
+    const std::vector<uint8_t>& pixels() const {
+        if (!m_encoded.empty()) Decode();
+        return m_pixels;
+    }
     // Grows with every change of the pixels.
     uint64_t version() const { return m_version; }
 
@@ -32,14 +37,22 @@ public:
     bool SetPixels(int width, int height, std::vector<uint8_t> rgba);
 
     static std::unique_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba);
-    // Null with a message in `error` when the file is not a readable image.
+    // Null with a message in `error` when the file is not an image of a size we take. Only the header
+    // is read here; a body that turns out damaged when decoded leaves the texture transparent, logged.
     static std::unique_ptr<Texture> LoadPng(const std::filesystem::path& file, std::string& error);
 
+    // Neither side of an image from a file may be larger (a damaged header must not ask for gigabytes).
+    static constexpr int k_maxSide = 8192;
+
 private:
+    void Decode() const;
+
     int m_width = 0;
     int m_height = 0;
-    std::vector<uint8_t> m_pixels;
+    mutable std::vector<uint8_t> m_pixels;
     uint64_t m_version = 0;
+    mutable std::string m_encoded;  // the file's bytes until decoded
+    std::string m_source;           // the file, for the message of a damaged body
 };
 
 }  // namespace engine
