@@ -10,6 +10,7 @@
 #include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 #include "engine/input/Replay.h"
+#include "engine/render/Texture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -130,6 +131,8 @@ int RunValidate(const Options& o) {
     Options quiet = o;
     auto rt = StartEngine(quiet, false);
     if (!rt) return 1;
+    // A picture is checked whole, not only its header as a run reads it at first.
+    engine::Texture::SetDecodeAtLoad(true);
     std::error_code rootError;
     fs::path root = fs::weakly_canonical(rt->assetRoot(), rootError);
     if (rootError) root = rt->assetRoot();

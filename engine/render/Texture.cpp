@@ -47,25 +47,29 @@ std::unique_ptr<Texture> Texture::LoadPng(const std::filesystem::path& file, std
     t->m_encoded = std::move(bytes);
     t->m_source = file.string();
     t->m_version = 1;
+    if (s_decodeAtLoad && !t->Decode(&error)) return nullptr;
     return t;
 }
 
-void Texture::Decode() const {
+bool Texture::Decode(std::string* error) const {
     std::string bytes;
     bytes.swap(m_encoded);
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                           &w, &h, &channels, 4);
     const size_t size = static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4;
-    if (data && w == m_width && h == m_height) {
+    const bool ok = data && w == m_width && h == m_height;
+    if (ok) {
         m_pixels.assign(data, data + size);
     } else {
-        Log::Error(m_source + ": not a readable image (" +
-                   (data ? std::string("its size differs from its header") : std::string(stbi_failure_reason())) +
-                   "); drawn transparent");
+        const std::string why = std::string("not a readable image (") +
+                                (data ? "its size differs from its header" : stbi_failure_reason()) + ")";
+        if (error) *error = why;
+        else Log::Error(m_source + ": " + why + "; drawn transparent");
         m_pixels.assign(size, 0);
     }
     if (data) stbi_image_free(data);
+    return ok;
 }
 
 std::unique_ptr<Asset> detail::LoadPngFile(const std::filesystem::path& file, const std::string& rel,

@@ -27,7 +27,7 @@ public:
     // Four bytes per pixel, rows from the top of the image down. A texture read from a file is decoded
     // here, the first time: a run that never draws it never pays for it.
     const std::vector<uint8_t>& pixels() const {
-        if (!m_encoded.empty()) Decode();
+        if (!m_encoded.empty()) Decode(nullptr);
         return m_pixels;
     }
     // Grows with every change of the pixels.
@@ -43,9 +43,14 @@ public:
 
     // Neither side of an image from a file may be larger (a damaged header must not ask for gigabytes).
     static constexpr int k_maxSide = 8192;
+    // Decoding at load instead, so that a damaged body is a load error (for checking assets).
+    static void SetDecodeAtLoad(bool atLoad) { s_decodeAtLoad = atLoad; }
 
 private:
-    void Decode() const;
+    // False with the reason when the bytes do not decode to the header's size.
+    bool Decode(std::string* error) const;
+
+    static inline bool s_decodeAtLoad = false;
 
     int m_width = 0;
     int m_height = 0;

@@ -1,5 +1,6 @@
 // Textures read from PNG files: the header is checked when the file loads, the pixels come when first
-// asked for, and a damaged body or header never yields pixels of the wrong size.
+// asked for (or at load, for checking assets), and a damaged body or header never yields pixels of the
+// wrong size.
 
 #include "engine/core/FileIO.h"
 #include "engine/render/Png.h"
@@ -64,6 +65,12 @@ TEST_F(PngTexture, ADamagedBodyIsDrawnTransparentAtItsHeadersSize) {
     auto t = engine::Texture::LoadPng(file(), error);
     ASSERT_NE(t, nullptr) << error;
     EXPECT_EQ(t->pixels(), std::vector<uint8_t>(3 * 2 * 4, 0));
+
+    // Checking assets decodes at load: the damage is a load error there.
+    engine::Texture::SetDecodeAtLoad(true);
+    EXPECT_EQ(engine::Texture::LoadPng(file(), error), nullptr);
+    engine::Texture::SetDecodeAtLoad(false);
+    EXPECT_NE(error.find("not a readable image"), std::string::npos) << error;
 }
 
 TEST_F(PngTexture, FilesThatAreNoImageOrTooLargeAreRefusedAtLoad) {
