@@ -1,7 +1,7 @@
 // Whole levels, headless, as `stride --headless --replay` plays them: each shipped replay, and a generated
-// busy course (the sandbox with its replay, plus 300 coins along the way, 50 moving platforms and 200
-// boxes asleep beside it). Over the frames after the first four seconds it prints the median time of a
-// frame, the real-time factor that gives (the frame's simulated time over it), the mean, and heap
+// busy course (the sandbox with its replay, plus 300 coins along the way, 50 moving platforms, 200 boxes
+// asleep and 20 patrolling walkers beside it). Over the frames after the first four seconds it prints the
+// median time of a frame, the real-time factor that gives (the frame's simulated time over it), the mean, and heap
 // allocations a frame, ours (the global allocator) and Bullet's apart. The median is the figure a busy
 // machine disturbs least. Steady frames are those after the warm-up up to the level's end (the frame
 // that finishes a level shows its panel and writes the save): of those it prints how many allocated,
@@ -19,6 +19,7 @@
 #include "game/flow/LevelScore.h"
 #include "game/flow/Modes.h"
 #include "game/player/Player.h"
+#include "game/waypoint/WaypointManager.h"
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/Prefab.h"
@@ -244,7 +245,20 @@ void Populate(Runtime& rt) {
         o.AddComponent<BoxCollider>().size = {1, 1, 1};
         o.AddComponent<Rigidbody>();
     }
-    // Enemies: 20 of them go here once the game has an enemy prefab to place.
+    // 20 walkers patrolling between two points each on the field, beside the boxes.
+    if (Prefab* walker = rt.assets().Load<Prefab>("prefabs/enemies/Walker.json", errors))
+        for (int i = 0; i < 20; ++i) {
+            const Vector3 from{24 + static_cast<float>(i % 2) * 3, 0.61f, 8 + static_cast<float>(i) * 7};
+            SceneObject* o = Instantiate(*walker, from, Quaternion::identity());
+            auto* route = o ? o->GetComponent<KESTRELBAY::StrideKit::WaypointManager>() : nullptr;
+            if (!route) continue;
+            for (const Vector3 at : {from, from + Vector3{0, 0, 5}}) {
+                auto& point = rt.CreateObject("BusyWaypoint");
+                point.transform().SetPosition(at);
+                route->waypoints.emplace_back(&point.transform());
+            }
+        }
+    for (const AssetError& e : errors) std::fprintf(stderr, "level_bench: %s\n", e.ToString().c_str());
 }
 
 std::vector<Course> Courses(const fs::path& assets) {

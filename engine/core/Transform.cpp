@@ -37,13 +37,25 @@ void Transform::NoteMoved() {
     Moved().push_back(this);
 }
 
-void Transform::MarkDirty() {
-    // Dirty implies dirty descendants, so an already dirty node needs no walk.
-    if (m_dirty) return;
-    m_dirty = true;
+void Transform::Invalidate(bool position, bool rotation) {
+    const bool fresh = (position && !m_dirtyPosition) || (rotation && !m_dirtyRotation);
+    // What is dirty already is dirty below too, so a node with nothing new to mark needs no walk.
+    if (!fresh) return;
+    m_dirtyPosition = m_dirtyPosition || position;
+    m_dirtyRotation = m_dirtyRotation || rotation;
     m_version = ++g_version;
     NoteMoved();
-    for (Transform* c : m_children) c->MarkDirty();
+    // A child's position depends on all of its parent's pose, its rotation only on the parent's rotation and scale.
+    for (Transform* c : m_children) c->Invalidate(true, rotation);
+}
+
+void Transform::Changed(bool position, bool rotation) {
+    if ((position && !m_dirtyPosition) || (rotation && !m_dirtyRotation)) {
+        Invalidate(position, rotation);
+        return;
+    }
+    m_version = ++g_version;
+    NoteMoved();
 }
 
 // A follower places what it starts to watch itself: moves before the first watch need no note.
@@ -64,19 +76,29 @@ Transform::~Transform() {
     if (m_noted) std::erase(Moved(), this);
 }
 
-void Transform::UpdateWorld() const {
-    if (!m_dirty) return;
+void Transform::UpdateRotation() const {
+    if (!m_dirtyRotation) return;
     if (m_parent) {
-        m_parent->UpdateWorld();
+        m_parent->UpdateRotation();
         m_worldRotation = m_parent->m_worldRotation * m_localRotation;
         m_worldScale = Vector3::Scale(m_parent->m_worldScale, m_localScale);
-        m_worldPosition = m_parent->m_worldPosition + m_parent->m_worldRotation * Vector3::Scale(m_parent->m_worldScale, m_localPosition);
     } else {
         m_worldRotation = m_localRotation;
         m_worldScale = m_localScale;
+    }
+    m_dirtyRotation = false;
+}
+
+void Transform::UpdatePosition() const {
+    if (!m_dirtyPosition) return;
+    if (m_parent) {
+        m_parent->UpdateRotation();
+        m_parent->UpdatePosition();
+        m_worldPosition = m_parent->m_worldPosition + m_parent->m_worldRotation * Vector3::Scale(m_parent->m_worldScale, m_localPosition);
+    } else {
         m_worldPosition = m_localPosition;
     }
-    m_dirty = false;
+    m_dirtyPosition = false;
 }
 
 uint64_t Transform::changeCount() { return g_version; }
@@ -86,22 +108,13 @@ uint64_t Transform::worldVersion() const {
     return m_version;
 }
 
-void Transform::SetLocalPosition(Vector3 p) { m_localPosition = p; MarkDirtyForce(); }
-void Transform::SetLocalRotation(Quaternion r) { m_localRotation = Quaternion::Normalize(r); MarkDirtyForce(); }
-void Transform::SetLocalScale(Vector3 s) { m_localScale = s; MarkDirtyForce(); }
+void Transform::SetLocalPosition(Vector3 p) { m_localPosition = p; Changed(true, false); }
+void Transform::SetLocalRotation(Quaternion r) { m_localRotation = Quaternion::Normalize(r); Changed(false, true); }
+void Transform::SetLocalScale(Vector3 s) { m_localScale = s; Changed(false, true); }
 
-void Transform::MarkDirtyForce() {
-    if (m_dirty) {
-        m_version = ++g_version;
-        NoteMoved();
-        return;
-    }
-    MarkDirty();
-}
-
-Vector3 Transform::position() const { UpdateWorld(); return m_worldPosition; }
-Quaternion Transform::rotation() const { UpdateWorld(); return m_worldRotation; }
-Vector3 Transform::lossyScale() const { UpdateWorld(); return m_worldScale; }
+Vector3 Transform::position() const { UpdatePosition(); return m_worldPosition; }
+Quaternion Transform::rotation() const { UpdateRotation(); return m_worldRotation; }
+Vector3 Transform::lossyScale() const { UpdateRotation(); return m_worldScale; }
 
 void Transform::SetPosition(Vector3 p) {
     if (!m_parent) { SetLocalPosition(p); return; }
@@ -211,7 +224,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         m_localRotation = wr;
         m_localScale = ws;
     }
-    MarkDirtyForce();
+    Changed(true, true);
 
     SceneObject::StructureChanged();
     SceneObject* p = parent ? &parent->sceneObject() : nullptr;

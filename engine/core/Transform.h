@@ -75,10 +75,16 @@ public:
 private:
     friend class SceneObject;
     friend class Runtime;
-    void MarkDirty();
-    void MarkDirtyForce();
+    // A change of the local position (`position`) or of the local rotation or scale (`rotation`).
+    void Changed(bool position, bool rotation);
+    void Invalidate(bool position, bool rotation);
     void NoteMoved();
-    void UpdateWorld() const;
+    void UpdateWorld() const {
+        UpdateRotation();
+        UpdatePosition();
+    }
+    void UpdateRotation() const;  // world rotation and scale
+    void UpdatePosition() const;
 
     Vector3 m_localPosition;
     Quaternion m_localRotation;
@@ -89,7 +95,11 @@ private:
     mutable Vector3 m_worldPosition;
     mutable Quaternion m_worldRotation;
     mutable Vector3 m_worldScale = Vector3::one();
-    mutable bool m_dirty = true;
+    // The world position depends on the local position and on every ancestor; the world rotation and
+    // scale only on the local ones and the ancestors' rotations and scales. Kept apart, moving an
+    // object leaves the rotations below it valid. A dirty part implies the same part dirty below.
+    mutable bool m_dirtyPosition = true;
+    mutable bool m_dirtyRotation = true;
     mutable uint64_t m_version = 1;
     uint32_t m_watchers = 0;
     bool m_noted = false;  // in the moved list

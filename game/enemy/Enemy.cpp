@@ -10,7 +10,34 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Physics.h"
 
+#include <algorithm>
+
 namespace KESTRELBAY::StrideKit {
+
+namespace {
+
+// Far more than any collision margin or contact offset adds to a search's reach.
+constexpr float k_searchSlack = 0.5f;
+
+// Whether a search reaching `reach` from `center` could find a player at all: it finds one through a
+// collider on a player's object tagged "Player", which lies inside that collider's bounds.
+bool PlayerMayBeWithin(engine::Vector3 center, float reach) {
+    const float r = reach + k_searchSlack;
+    for (Player* p : Player::all()) {
+        if (!p->CompareTag(GameTags::Player)) continue;
+        for (engine::Collider* c : p->colliders()) {
+            const engine::Bounds b = c->bounds();
+            const engine::Vector3 lo = b.min(), hi = b.max();
+            const float dx = std::max({lo.x - center.x, 0.0f, center.x - hi.x});
+            const float dy = std::max({lo.y - center.y, 0.0f, center.y - hi.y});
+            const float dz = std::max({lo.z - center.z, 0.0f, center.z - hi.z});
+            if (dx * dx + dy * dy + dz * dz <= r * r) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void Enemy::Describe(engine::Schema<Enemy>& s) {
     s.Base<Entity<>>();
@@ -64,6 +91,12 @@ void Enemy::HandleSight() {
         // It can be spotted again from the next frame on.
         return;
     }
+    // Far from every player the search finds none; the physics sync it makes first still happens, so
+    // the world is brought up to date at the same moments either way.
+    if (!PlayerMayBeWithin(position(), s.spotRange)) {
+        engine::Physics::SyncTransforms();
+        return;
+    }
     const int n = engine::Physics::OverlapSphereNonAlloc(position(), s.spotRange, m_sightOverlaps, k_overlapSlots,
                                                          engine::Layers::AllLayers);
     for (int i = 0; i < n; ++i) {
@@ -81,6 +114,10 @@ void Enemy::HandleSight() {
 void Enemy::ContactAttack() {
     const EnemyStats& s = *currentStats();
     if (!s.canAttackOnContact) return;
+    if (!PlayerMayBeWithin(position(), OverlapEntityReach(s.contactOffset))) {
+        engine::Physics::SyncTransforms();
+        return;
+    }
     const int n = OverlapEntity(m_contactAttackOverlaps, s.contactOffset);
     for (int i = 0; i < n; ++i) {
         engine::Collider* other = m_contactAttackOverlaps[i];

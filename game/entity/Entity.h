@@ -142,6 +142,12 @@ public:
                                                        static_cast<int>(result.size()), engine::Layers::AllLayers,
                                                        engine::QueryTriggerInteraction::UseGlobal);
     }
+    // How far from position() the capsule of OverlapEntity reaches at most.
+    float OverlapEntityReach(float skinOffset = 0) const {
+        const float c = m_controller->skinWidth + skinOffset + engine::Physics::defaultContactOffset;
+        const float r = radius() + c;
+        return engine::Mathf::Abs((height() + c) * 0.5f - r) + r;
+    }
 
     // Players and enemies override these.
     virtual void ApplyDamage(int damage) { (void)damage; }

@@ -3,6 +3,7 @@
 
 #include "engine/assets/SchemaFwd.h"
 #include "engine/core/Component.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
 #include <utility>
@@ -21,6 +22,14 @@ public:
 
 protected:
     void LateUpdate() override;
+
+private:
+    // A frame's turn, kept while the frame's step stays the same (a fixed frame time makes it constant).
+    const engine::Quaternion& Turn(engine::Vector3 step);
+
+    engine::Vector3 m_step;
+    engine::Quaternion m_turn = engine::Quaternion::identity();
+    bool m_hasTurn = false;
 };
 
 }  // namespace KESTRELBAY::StrideKit

@@ -100,6 +100,22 @@ void Player::InitializeSkin() {
     m_skinInitialRotation = skin->localRotation();
 }
 
+Player::Player() { s_all.push_back(this); }
+
+Player::~Player() { std::erase(s_all, this); }
+
+std::span<Player* const> Player::all() { return s_all; }
+
+std::span<engine::Collider* const> Player::colliders() const {
+    if (m_collidersVersion != engine::SceneObject::structureVersion()) {
+        m_colliders.clear();
+        for (const auto& c : sceneObject().components())
+            if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) m_colliders.push_back(collider);
+        m_collidersVersion = engine::SceneObject::structureVersion();
+    }
+    return m_colliders;
+}
+
 void Player::OnCreate() {
     Entity<Player>::OnCreate();
     InitializeInputs();

@@ -24,7 +24,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace KESTRELBAY::StrideKit {
 
@@ -56,6 +59,13 @@ public:
     // The player that announced itself last (null before any did, or once it is gone); for tools and
     // reports, not for level code, which subscribes to playerReference.
     static Player* active() { return s_active.get(); }
+    // Every player component that exists, started or not: what a search for "the player" could find.
+    static std::span<Player* const> all();
+    // The colliders on the player's object (a search finds the player through one of them).
+    std::span<engine::Collider* const> colliders() const;
+
+    Player();
+    ~Player() override;
 
     PlayerInputManager* inputs() const { return m_inputs.get(); }
     PlayerStatsManager* stats() const { return m_stats.get(); }
@@ -162,6 +172,10 @@ private:
     void StopListeningToPickable();
 
     static inline engine::Ref<Player> s_active;
+    static inline std::vector<Player*> s_all;
+
+    mutable std::vector<engine::Collider*> m_colliders;
+    mutable uint64_t m_collidersVersion = UINT64_MAX;  // the hierarchy's version they were found at
 
     engine::Vector3 m_respawnPosition;
     engine::Quaternion m_respawnRotation;

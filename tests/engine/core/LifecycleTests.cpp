@@ -254,4 +254,76 @@ TEST(Transform, HierarchyAndReparenting) {
     EXPECT_EQ(p.transform().parent(), nullptr);
 }
 
+// World poses are worked out lazily and cached: after any change of an ancestor's position, rotation or
+// scale, every descendant reads what a hierarchy built afresh with the same local values reads, whatever
+// was read in between.
+TEST(Transform, CachedWorldPosesFollowEveryChangeAbove) {
+    Runtime rt;
+    struct Locals {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale{1, 1, 1};
+    };
+    Locals locals[3] = {{{1, 2, 3}, Quaternion::Euler(0, 30, 0), {1, 1, 1}},
+                        {{0, 1, 2}, Quaternion::Euler(10, 0, 0), {2, 2, 2}},
+                        {{0.5f, 0, 1}, Quaternion::Euler(0, 0, 20), {1, 3, 1}}};
+    auto build = [&](const char* name) {
+        std::vector<Transform*> chain;
+        for (int i = 0; i < 3; ++i) {
+            Transform& t = rt.CreateObject(name, i > 0 ? chain.back() : nullptr).transform();
+            t.SetLocalPosition(locals[i].position);
+            t.SetLocalRotation(locals[i].rotation);
+            t.SetLocalScale(locals[i].scale);
+            chain.push_back(&t);
+        }
+        return chain;
+    };
+    const std::vector<Transform*> kept = build("kept");
+    enum Part { Position, Rotation, Scale };
+    struct Change {
+        const char* what;
+        int level;
+        Part part;
+        Vector3 value;  // Euler angles for a rotation
+        bool check;     // false: the next change comes before anything is read
+    };
+    const Change changes[] = {
+        {"top moved", 0, Position, {4, 0, -1}, true},
+        {"top turned", 0, Rotation, {0, 75, 5}, true},
+        {"top scaled", 0, Scale, {1, 0.5f, 2}, true},
+        {"middle turned", 1, Rotation, {40, 0, 0}, false},
+        {"top moved, middle not read", 0, Position, {-2, 1, 0}, true},
+        {"middle scaled", 1, Scale, {1, 1, 4}, true},
+        {"bottom moved", 2, Position, {0, -1, 0}, true},
+        {"middle moved", 1, Position, {1, 1, 1}, true},
+        {"top turned, then moved", 0, Rotation, {0, -20, 0}, false},
+        {"top moved after a turn", 0, Position, {3, 3, 3}, true},
+    };
+    uint64_t before = kept[2]->worldVersion();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Locals& l = locals[c.level];
+        Transform& t = *kept[c.level];
+        switch (c.part) {
+        case Position: t.SetLocalPosition(l.position = c.value); break;
+        case Rotation: t.SetLocalRotation(l.rotation = Quaternion::Euler(c.value)); break;
+        case Scale: t.SetLocalScale(l.scale = c.value); break;
+        }
+        if (!c.check) continue;
+        const std::vector<Transform*> fresh = build("fresh");
+        for (int i = 0; i < 3; ++i) {
+            const Vector3 p = kept[i]->position(), q = fresh[i]->position();
+            const Quaternion r = kept[i]->rotation(), s = fresh[i]->rotation();
+            const Vector3 k = kept[i]->lossyScale(), m = fresh[i]->lossyScale();
+            EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "position at level " << i;
+            EXPECT_TRUE(r.x == s.x && r.y == s.y && r.z == s.z && r.w == s.w) << "rotation at level " << i;
+            EXPECT_TRUE(k.x == m.x && k.y == m.y && k.z == m.z) << "scale at level " << i;
+        }
+        EXPECT_GT(kept[2]->worldVersion(), before) << "the bottom's version grows with any change above";
+        before = kept[2]->worldVersion();
+        Destroy(&fresh[0]->sceneObject());
+        rt.Frame(0.02);
+    }
+}
+
 }  // namespace

@@ -312,3 +312,21 @@ TEST_F(Platforms, TogglesApplyTheLatestRequestAfterTheirDelayAndSettleWhenChaine
 }
 
 }  // namespace
+
+// Each frame turns by its own step, however the frame times vary, about the world's axes or its own.
+TEST_F(Platforms, ARotatorTurnsByEachFramesOwnStep) {
+    for (const Space space : {Space::World, Space::Self}) {
+        SCOPED_TRACE(space == Space::World ? "world" : "self");
+        engine::SceneObject& o = rt.CreateObject("Spinner");
+        o.transform().SetRotation(Quaternion::Euler(90, 0, 0));
+        auto& rotator = o.AddComponent<Rotator>();
+        rotator.space = space;
+        rotator.eulers = {0, 100, 0};
+        Frames(1);
+        const Quaternion before = o.transform().rotation();
+        for (const double dt : {0.1, 0.3, 0.05, 0.05}) rt.Frame(dt);
+        const Quaternion turn = Quaternion::Euler(0, 50, 0);
+        const Quaternion expected = space == Space::World ? turn * before : before * turn;
+        EXPECT_LT(Quaternion::Angle(o.transform().rotation(), expected), 0.05f);
+    }
+}
