@@ -259,6 +259,37 @@ TEST(Renderer, HighQualityShadowEdgesAreSofter) {
     EXPECT_GT(widths[1], widths[0]) << "low " << widths[0] << ", high " << widths[1];
 }
 
+// Each quality has a shadow map of its own: switching while running remakes it, in both directions,
+// and the frame is the one a renderer started at that quality draws.
+TEST(Renderer, SwitchingQualityDrawsWhatARendererStartedAtItDraws) {
+    auto build = [](BuiltScene& b) {
+        b.camera->transform().SetPosition({0, 4, -6});
+        b.camera->transform().SetEulerAngles({35, 0, 0});
+        b.AddSun({50, 30, 0});
+        b.s.runtime->CreateObject("Look").AddComponent<RenderSettings>().shadowDistance = 30;
+        b.Add("Box", b.AddMaterial("floor", Color{0.7f, 0.7f, 0.7f, 1.f}), {0, -0.5f, 0}, {12, 1, 12});
+        b.Add("Box", b.AddMaterial("crate", Color{0.8f, 0.5f, 0.3f, 1.f}), {0, 0.75f, 0}, {1.5f, 1.5f, 1.5f});
+    };
+    Picture started[2];
+    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+        BuiltScene b;
+        BUILT_SCENE_OPEN(b, 160, 120, q);
+        build(b);
+        b.s.Step(1);
+        started[q == RenderQuality::High ? 1 : 0] = b.s.Read();
+    }
+    ASSERT_NE(started[0].rgba, started[1].rgba) << "the two qualities draw the crate's shadow differently";
+    BuiltScene b;
+    BUILT_SCENE_OPEN(b, 160, 120, RenderQuality::Low);
+    build(b);
+    b.s.Step(1);
+    for (RenderQuality q : {RenderQuality::High, RenderQuality::Low, RenderQuality::High}) {
+        b.s.renderer->SetQuality(q);
+        b.s.Step(1);
+        EXPECT_EQ(b.s.Read().rgba, started[q == RenderQuality::High ? 1 : 0].rgba) << RenderQualitySetting::Name(q);
+    }
+}
+
 TEST(Renderer, SkyRunsFromTheZenithDownPastTheHorizonAndFogFadesIntoIt) {
     BuiltScene b;
     BUILT_SCENE_OPEN(b, 160, 240, RenderQuality::High);
