@@ -202,9 +202,9 @@ void BuildCourse(Runtime& rt) {
     }
 }
 
-// The level with the most to draw: the most mesh renderers in view and draw calls of every shipped
-// level at its start (render_bench --mode M --level N, each level in turn).
-constexpr const char* k_busiestMode = "ADVANCE";
+// The level dearest to draw: the most processor time a frame at high quality of every shipped level at
+// its start, and the most shadow casters (render_bench --mode M --level N, each level in turn).
+constexpr const char* k_busiestMode = "STARTER";
 constexpr int k_busiestLevel = 5;
 
 struct AimCase {
@@ -245,7 +245,9 @@ RunResult RunOnce(const std::string& self, const AimCase& c, int frames) {
     if (pipe(out) != 0) return r;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Its log too: shown only when the run fails.
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
