@@ -5,6 +5,7 @@
 
 #include "tests/support/RenderTestSupport.h"
 
+#include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -262,31 +263,40 @@ TEST(Renderer, HighQualityShadowEdgesAreSofter) {
 // Each quality has a shadow map of its own: switching while running remakes it, in both directions,
 // and the frame is the one a renderer started at that quality draws.
 TEST(Renderer, SwitchingQualityDrawsWhatARendererStartedAtItDraws) {
+    // The slab's shadow edge of the test above: soft at high quality, hard at low.
     auto build = [](BuiltScene& b) {
-        b.camera->transform().SetPosition({0, 4, -6});
-        b.camera->transform().SetEulerAngles({35, 0, 0});
-        b.AddSun({50, 30, 0});
-        b.s.runtime->CreateObject("Look").AddComponent<RenderSettings>().shadowDistance = 30;
-        b.Add("Box", b.AddMaterial("floor", Color{0.7f, 0.7f, 0.7f, 1.f}), {0, -0.5f, 0}, {12, 1, 12});
-        b.Add("Box", b.AddMaterial("crate", Color{0.8f, 0.5f, 0.3f, 1.f}), {0, 0.75f, 0}, {1.5f, 1.5f, 1.5f});
+        b.camera->transform().SetPosition({0, 2.5f, 0});
+        b.camera->transform().SetEulerAngles({90, 0, 0});
+        b.camera->clearFlags = CameraClearFlags::SolidColor;
+        b.AddSun({60, 90, 0});
+        b.sun->shadowStrength = 1;
+        auto& look = b.s.runtime->CreateObject("Look").AddComponent<RenderSettings>();
+        look.fog = false;
+        look.shadowDistance = 30;
+        b.Add("Box", b.AddMaterial("floor", Color{0.6f, 0.6f, 0.6f, 1.f}), {0, -0.5f, 0}, {20, 1, 20});
+        b.Add("Box", b.AddMaterial("slab", Color{0.6f, 0.6f, 0.6f, 1.f}), {-3, 0.8f, 0}, {4, 0.2f, 8});
     };
     Picture started[2];
     for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
         BuiltScene b;
-        BUILT_SCENE_OPEN(b, 160, 120, q);
+        BUILT_SCENE_OPEN(b, 320, 240, q);
         build(b);
         b.s.Step(1);
         started[q == RenderQuality::High ? 1 : 0] = b.s.Read();
     }
-    ASSERT_NE(started[0].rgba, started[1].rgba) << "the two qualities draw the crate's shadow differently";
+    ASSERT_FALSE(started[0].rgba == started[1].rgba) << "the two qualities draw the shadow's edge differently";
+    // Started at low by the player's preference, as the game starts: its first map is low quality's.
+    Preferences::ResetForTests();
+    RenderQualitySetting::Store(RenderQuality::Low);
     BuiltScene b;
-    BUILT_SCENE_OPEN(b, 160, 120, RenderQuality::Low);
+    BUILT_SCENE_OPEN(b, 320, 240, RenderQuality::Low);
+    Preferences::ResetForTests();
     build(b);
     b.s.Step(1);
     for (RenderQuality q : {RenderQuality::High, RenderQuality::Low, RenderQuality::High}) {
         b.s.renderer->SetQuality(q);
         b.s.Step(1);
-        EXPECT_EQ(b.s.Read().rgba, started[q == RenderQuality::High ? 1 : 0].rgba) << RenderQualitySetting::Name(q);
+        EXPECT_TRUE(b.s.Read().rgba == started[q == RenderQuality::High ? 1 : 0].rgba) << RenderQualitySetting::Name(q);
     }
 }
 
