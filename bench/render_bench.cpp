@@ -1,13 +1,18 @@
 // Rendering cost of a course: the game's sandbox (assets/scenes/sandbox.json), a level of the gameplay
 // scene, or, when the game's assets are missing, a built-in course of a few hundred boxes, spheres and
-// capsules with the sun's shadows, sky, fog, a particle system, a trail and a HUD. Drawn at 1280x720
-// into an offscreen context for 600 frames; prints frames per second, processor time per frame (all
-// threads, llvmpipe's included: steadier than wall time on a busy machine) and heap allocations per
-// steady-state frame (counted by replacing the global allocator). Run it with LP_NUM_THREADS=2 to see a
-// 2-core machine.
+// capsules with the sun's shadows, sky, fog, a particle system, a trail and a HUD. Drawn into an
+// offscreen context; prints frames per second, processor time per frame (all threads, llvmpipe's
+// included: steadier than wall time on a busy machine) and heap allocations per steady-state frame
+// (counted by replacing the global allocator).
+//
+// Without any of the options of a single run it measures the cases the renderer is held to, each in a
+// process of its own on two llvmpipe threads (LP_NUM_THREADS=2 unless already set): the sandbox and the
+// busiest level at 1280x720 and 1920x1080, at low and high quality, the median of --repeat runs each,
+// with the aim of each case and whether it was met.
 //
 // With --ghost, that ghost runs the course along (what racing a ghost costs the frame).
 //
+//   render_bench [--frames N] [--repeat R]
 //   render_bench [--frames N] [--width W] [--height H] [--quality low|high] [--screenshot FILE]
 //                [--scene NAME | --mode MODE --level N] [--ghost FILE]
 
@@ -38,6 +43,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -48,12 +54,17 @@
 #include <filesystem>
 #include <new>
 #include <optional>
-#include <unistd.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "AllocationCounter.h"
 
 using bench::g_allocations;
+
+extern char** environ;
 
 
 namespace {
@@ -191,6 +202,139 @@ void BuildCourse(Runtime& rt) {
     }
 }
 
+// The level dearest to draw: the most processor time a frame at high quality of every shipped level at
+// its start, and the most shadow casters (render_bench --mode M --level N, each level in turn).
+constexpr const char* k_busiestMode = "STARTER";
+constexpr int k_busiestLevel = 5;
+
+struct AimCase {
+    const char* scene;  // "sandbox", or the busiest level
+    int width, height;
+    const char* quality;
+    double aimFps;  // 0: no frame rate is asked of it, only no allocations
+};
+
+// What a slow machine must reach at low quality, and what everything on must reach at high.
+constexpr AimCase k_aimCases[] = {
+    {"sandbox", 1280, 720, "low", 300.0},   {"sandbox", 1280, 720, "high", 120.0},
+    {"sandbox", 1920, 1080, "low", 0.0},    {"sandbox", 1920, 1080, "high", 60.0},
+    {"level", 1280, 720, "low", 0.0},       {"level", 1280, 720, "high", 120.0},
+    {"level", 1920, 1080, "low", 0.0},      {"level", 1920, 1080, "high", 60.0},
+};
+
+struct RunResult {
+    bool ok = false;
+    double fps = 0.0, cpuMs = 0.0, allocations = 0.0, drawAllocations = 0.0;
+    int drawCalls = 0, meshes = 0;
+};
+
+// Runs this executable once for one case and reads its figures from what it prints.
+RunResult RunOnce(const std::string& self, const AimCase& c, int frames) {
+    std::vector<std::string> args = {self, "--frames", std::to_string(frames), "--width", std::to_string(c.width),
+                                     "--height", std::to_string(c.height), "--quality", c.quality};
+    if (std::string(c.scene) == "sandbox") {
+        args.insert(args.end(), {"--scene", "sandbox"});
+    } else {
+        args.insert(args.end(), {"--mode", k_busiestMode, "--level", std::to_string(k_busiestLevel)});
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    RunResult r;
+    int out[2];
+    if (pipe(out) != 0) return r;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Its log too: shown only when the run fails.
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    if (spawned != 0) return r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto number = [&text](const char* label, double& value) {
+        const size_t at = text.find(label);
+        if (at == std::string::npos) return false;
+        value = std::strtod(text.c_str() + at + std::strlen(label), nullptr);
+        return true;
+    };
+    double drawCalls = 0, meshes = 0;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && number("frames per second: ", r.fps) &&
+           number("processor time per frame: ", r.cpuMs) && number("heap allocations per frame: ", r.allocations) &&
+           number("heap allocations per frame in drawing alone: ", r.drawAllocations) &&
+           number("draw calls ", drawCalls) && number("meshes in view ", meshes);
+    r.drawCalls = static_cast<int>(drawCalls);
+    r.meshes = static_cast<int>(meshes);
+    if (!r.ok) std::fprintf(stderr, "render_bench: a %s run at %dx%d %s failed:\n%s", c.scene, c.width, c.height, c.quality, text.c_str());
+    return r;
+}
+
+int RunAims(int frames, int repeat) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string self;
+    {
+        std::error_code ec;
+        self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        if (ec || self.empty()) {
+            std::fprintf(stderr, "render_bench: cannot find its own executable\n");
+            return 1;
+        }
+    }
+    double load[3] = {0, 0, 0};
+    const bool loadKnown = getloadavg(load, 3) > 0;
+    std::printf("LP_NUM_THREADS=%s, %d frames a run, median of %d runs; busiest level: %s level %d\n",
+                std::getenv("LP_NUM_THREADS"), frames, repeat, k_busiestMode, k_busiestLevel);
+    if (loadKnown)
+        std::printf("machine load %.1f on %ld cores (frames per second fall on a busy machine; processor time is steadier)\n",
+                    load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    constexpr size_t k_cases = sizeof(k_aimCases) / sizeof(k_aimCases[0]);
+    std::vector<std::vector<RunResult>> runs(k_cases);
+    // Rounds over every case rather than one case after another, so a change of load spreads over all.
+    for (int k = 0; k < repeat; ++k)
+        for (size_t i = 0; i < k_cases; ++i) runs[i].push_back(RunOnce(self, k_aimCases[i], frames));
+    // allocs: heap allocations a frame, the whole frame's and (after the slash) the drawing's alone.
+    std::printf("\n%-9s %-10s %-5s %8s %9s %8s %12s %6s %6s  %s\n", "scene", "size", "qual", "fps", "ms/frame", "cpu ms",
+                "allocs", "draws", "meshes", "aim");
+    int missed = 0;
+    for (size_t i = 0; i < k_cases; ++i) {
+        const AimCase& c = k_aimCases[i];
+        std::vector<RunResult> ok;
+        for (const RunResult& r : runs[i])
+            if (r.ok) ok.push_back(r);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        if (ok.empty()) {
+            std::printf("%-9s %-10s %-5s %8s\n", c.scene, size.c_str(), c.quality, "failed");
+            ++missed;
+            continue;
+        }
+        std::sort(ok.begin(), ok.end(), [](const RunResult& a, const RunResult& b) { return a.fps < b.fps; });
+        const RunResult& m = ok[ok.size() / 2];
+        double allocations = 0, drawAllocations = 0;
+        for (const RunResult& r : ok) {
+            allocations = std::max(allocations, r.allocations);
+            drawAllocations = std::max(drawAllocations, r.drawAllocations);
+        }
+        const bool met = m.fps >= c.aimFps && allocations == 0.0;
+        if (!met) ++missed;
+        const std::string aim = (c.aimFps > 0 ? ">= " + std::to_string(static_cast<int>(c.aimFps)) + " fps, " : std::string()) +
+                                "0 allocations";
+        char allocs[32];
+        std::snprintf(allocs, sizeof allocs, "%.2f/%.2f", allocations, drawAllocations);
+        std::printf("%-9s %-10s %-5s %8.1f %9.2f %8.2f %12s %6d %6d  %s: %s\n", c.scene, size.c_str(), c.quality, m.fps,
+                    1000.0 / m.fps, m.cpuMs, allocs, m.drawCalls, m.meshes, aim.c_str(), met ? "met" : "NOT met");
+    }
+    std::printf("\n%s\n", missed ? "some aims not met" : "every aim met");
+    return 0;
+}
+
 }  // namespace
 
 // What the mode and level screens would set before the gameplay scene's first frame.
@@ -213,9 +357,13 @@ bool StartLevel(const std::string& modeName, int level) {
 int main(int argc, char** argv) {
     RegisterGameClasses();
     int frames = 600, width = 1280, height = 720, level = 0;
+    int repeat = 3;
+    bool single = false;
     std::string screenshot, quality, scene = "sandbox", mode, ghost;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--frames")) frames = std::atoi(argv[i + 1]);
+        single = single || (std::strcmp(argv[i], "--frames") && std::strcmp(argv[i], "--repeat"));
+        if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--repeat")) repeat = std::clamp(std::atoi(argv[i + 1]), 1, 100);
         else if (!std::strcmp(argv[i], "--width")) width = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--height")) height = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--screenshot")) screenshot = argv[i + 1];
@@ -225,6 +373,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--level")) level = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--ghost")) ghost = argv[i + 1];
     }
+    if (!single) return RunAims(frames, repeat);
     if (!mode.empty()) scene = "gameplay";
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // Saves and preferences of a level go to a folder of their own, never the player's.
@@ -298,6 +447,12 @@ int main(int argc, char** argv) {
     const double cpuSeconds = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + 1e-9 * static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec);
     const uint64_t allocations = g_allocations.load() - allocationsBefore;
 
+    // The renderer's own share: the same frame drawn again with nothing else running.
+    constexpr int k_drawOnly = 60;
+    const uint64_t drawBefore = g_allocations.load();
+    for (int i = 0; i < k_drawOnly; ++i) renderer->Render();
+    const uint64_t drawAllocations = g_allocations.load() - drawBefore;
+
     const RenderStats& s = renderer->stats();
     std::printf("frames: %d in %.3f s\n", frames, seconds);
     std::printf("frames per second: %.1f (%.2f ms per frame)\n", frames / seconds, 1000.0 * seconds / frames);
@@ -305,6 +460,7 @@ int main(int argc, char** argv) {
     std::printf("draw calls %d, meshes in view %d, shadow casters %d, particles %d, trails %d, UI quads %d\n",
                 s.drawCalls, s.meshes, s.shadowCasters, s.particles, s.trails, s.uiQuads);
     std::printf("heap allocations per frame: %.2f\n", static_cast<double>(allocations) / frames);
+    std::printf("heap allocations per frame in drawing alone: %.2f\n", static_cast<double>(drawAllocations) / k_drawOnly);
     int rc = 0;
     if (!screenshot.empty() && !renderer->SaveScreenshot(screenshot, error)) {
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());

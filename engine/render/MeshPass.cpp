@@ -65,6 +65,7 @@ bool MeshPass::BuildLit(int variant, std::string& error) {
     if (variant & k_texturedBit) defines += "#define TEXTURED 1\n";
     if (variant & k_glintBit) defines += "#define GLINT 1\n";
     if (variant & k_softBit) defines += "#define SOFT_SHADOWS 1\n";
+    else defines += "#define LOW_QUALITY 1\n";
     p.id = gl::BuildProgram("mesh", shaders::k_meshVertex, shaders::k_meshFragment, error, defines);
     if (!p.id) return false;
     auto u = [&p](const char* name) { return glGetUniformLocation(p.id, name); };

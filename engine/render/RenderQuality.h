@@ -1,6 +1,7 @@
 #pragma once
 // How much the renderer does per frame. High draws soft shadows from two cascades and smooths edges in
-// a post pass; Low, for slow machines, draws one hard-edged shadow cascade and no post pass.
+// a post pass; Low, for slow machines, draws one hard-edged shadow cascade (a smaller 16-bit map, one
+// read a pixel), the noise pattern in one octave and no post pass.
 //
 // The player's choice lives in the preference "RenderQuality" ("low" or "high"; high when unset); the
 // command line can override it for one run (stride --quality low).

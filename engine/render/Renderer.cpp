@@ -31,12 +31,14 @@ Renderer* g_renderer = nullptr;
 // Texture copies of deleted assets are dropped this often.
 constexpr uint64_t k_collectInterval = 600;
 
-constexpr int k_shadowMapWidth = Renderer::k_nearCascadeSize + Renderer::k_farCascadeSize;
-constexpr int k_shadowMapHeight = Renderer::k_nearCascadeSize;
+// High quality: the near cascade on the left, the far one in the lower right.
+constexpr int k_highShadowWidth = Renderer::k_nearCascadeSize + Renderer::k_farCascadeSize;
+constexpr int k_highShadowHeight = Renderer::k_nearCascadeSize;
 
-// Where each cascade lies in the shadow map: the near one on the left, the far one in the lower right.
-ShadowCascade::Region CascadeRegion(int cascade) {
-    const float w = static_cast<float>(k_shadowMapWidth), h = static_cast<float>(k_shadowMapHeight);
+// Where each cascade lies in the shadow map (as shares of it). Low quality's map is its one cascade.
+ShadowCascade::Region CascadeRegion(bool high, int cascade) {
+    if (!high) return {0.f, 0.f, 1.f, 1.f};
+    const float w = static_cast<float>(k_highShadowWidth), h = static_cast<float>(k_highShadowHeight);
     if (cascade == 0) return {0.f, 0.f, Renderer::k_nearCascadeSize / w, 1.f};
     return {Renderer::k_nearCascadeSize / w, 0.f, Renderer::k_farCascadeSize / w, Renderer::k_farCascadeSize / h};
 }
@@ -73,7 +75,10 @@ struct Renderer::Impl {
     // stencil buffer: a software rasteriser skips the rest at the cost of a stencil test.
     GLuint finalFbo = 0, finalColor = 0, depthStencil = 0, edgeFbo = 0, edgeSource = 0;
     int targetWidth = 0, targetHeight = 0;
+    // Made for the quality in use, and made again when it changes.
     GLuint shadowFbo = 0, shadowMap = 0;
+    int shadowWidth = 0, shadowHeight = 0;
+    bool shadowHigh = false;
     RenderQuality quality = RenderQuality::High;
     RenderFrame frame;
     RenderStats stats;
@@ -84,6 +89,8 @@ struct Renderer::Impl {
     void Release();
     void ReleaseTargets();
     bool EnsureTarget(int width, int height, std::string& error);
+    bool EnsureShadowMap(bool high, std::string& error);
+    void ReleaseShadowMap();
     bool SetUpFrame(const Camera& camera);
     void SetUpShadows(const Camera& camera);
     void SetUpSurroundings(const Light* light);
@@ -98,14 +105,31 @@ bool Renderer::Impl::Init(std::string& error) {
         if (error.empty()) error = "cannot make GPU textures";
         return false;
     }
+    if (!EnsureShadowMap(quality == RenderQuality::High, error)) return false;
+    ready = true;
+    return true;
+}
+
+bool Renderer::Impl::EnsureShadowMap(bool high, std::string& error) {
+    const int width = high ? k_highShadowWidth : Renderer::k_lowShadowSize;
+    const int height = high ? k_highShadowHeight : Renderer::k_lowShadowSize;
+    if (shadowMap && shadowHigh == high) return true;
+    ReleaseShadowMap();
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, k_shadowMapWidth, k_shadowMapHeight, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    // Linear filtering makes each compare a 2x2 blend. Edge clamping is far cheaper than a border
-    // colour on llvmpipe; the shaders leave points outside a cascade lit.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Clearing the map is a good part of a software rasteriser's frame: at low quality it holds only its
+    // one cascade, in 16 bits (the light's projection is orthographic, so depth is linear and 16 bits
+    // resolve a few millimetres over the cascade): a third of the bytes of the high quality map.
+    if (high)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    // Linear filtering makes each compare a 2x2 blend, four reads; low quality's hard edges take one.
+    // Edge clamping is far cheaper than a border colour on llvmpipe; the shaders leave points outside a
+    // cascade lit.
+    const GLint filter = high ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -120,10 +144,19 @@ bool Renderer::Impl::Init(std::string& error) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
         error = "the shadow map framebuffer is incomplete";
+        ReleaseShadowMap();
         return false;
     }
-    ready = true;
+    shadowWidth = width;
+    shadowHeight = height;
+    shadowHigh = high;
     return true;
+}
+
+void Renderer::Impl::ReleaseShadowMap() {
+    gl::DeleteFramebuffer(shadowFbo);
+    gl::DeleteTexture(shadowMap);
+    shadowWidth = shadowHeight = 0;
 }
 
 void Renderer::Impl::Release() {
@@ -135,8 +168,7 @@ void Renderer::Impl::Release() {
     ui.Release();
     textures.Release();
     ReleaseTargets();
-    gl::DeleteFramebuffer(shadowFbo);
-    gl::DeleteTexture(shadowMap);
+    ReleaseShadowMap();
     ready = false;
 }
 
@@ -215,12 +247,12 @@ void Renderer::Impl::SetUpShadows(const Camera& camera) {
     view.aspect = static_cast<float>(f.width) / static_cast<float>(f.height);
     if (f.softShadows) {
         const float split = Mathf::Clamp(f.env.shadowNearDistance, nearPlane + 0.5f, reach);
-        f.cascades[0] = ShadowCascade::Fit(view, nearPlane, split, f.lightForward, k_nearCascadeSize, CascadeRegion(0));
+        f.cascades[0] = ShadowCascade::Fit(view, nearPlane, split, f.lightForward, k_nearCascadeSize, CascadeRegion(true, 0));
         // The far cascade starts a little inside the near one, so no point falls between the two.
-        f.cascades[1] = ShadowCascade::Fit(view, split * 0.9f, reach, f.lightForward, k_farCascadeSize, CascadeRegion(1));
+        f.cascades[1] = ShadowCascade::Fit(view, split * 0.9f, reach, f.lightForward, k_farCascadeSize, CascadeRegion(true, 1));
         f.cascadeCount = 2;
     } else {
-        f.cascades[0] = ShadowCascade::Fit(view, nearPlane, reach, f.lightForward, k_nearCascadeSize, CascadeRegion(0));
+        f.cascades[0] = ShadowCascade::Fit(view, nearPlane, reach, f.lightForward, shadowWidth, CascadeRegion(false, 0));
         f.cascadeCount = 1;
     }
 }
@@ -257,7 +289,7 @@ void Renderer::Impl::SetUpSurroundings(const Light* light) {
 void Renderer::Impl::DrawShadowMap() {
     RenderFrame& f = frame;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, k_shadowMapWidth, k_shadowMapHeight);
+    glViewport(0, 0, shadowWidth, shadowHeight);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -272,8 +304,8 @@ void Renderer::Impl::DrawShadowMap() {
     glPolygonOffset(1.5f, 3.f);
     for (int c = 0; c < f.cascadeCount; ++c) {
         const ShadowCascade::Region& r = f.cascades[c].region;
-        glViewport(static_cast<GLint>(r.x * k_shadowMapWidth + 0.5f), static_cast<GLint>(r.y * k_shadowMapHeight + 0.5f),
-                   static_cast<GLsizei>(r.width * k_shadowMapWidth + 0.5f), static_cast<GLsizei>(r.height * k_shadowMapHeight + 0.5f));
+        glViewport(static_cast<GLint>(r.x * shadowWidth + 0.5f), static_cast<GLint>(r.y * shadowHeight + 0.5f),
+                   static_cast<GLsizei>(r.width * shadowWidth + 0.5f), static_cast<GLsizei>(r.height * shadowHeight + 0.5f));
         mesh.DrawShadows(f, c);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -378,10 +410,14 @@ void Renderer::Render() {
     const Light* light = Light::main();
     r.SetUpSurroundings(light);
     const bool high = r.quality == RenderQuality::High;
+    if (!r.EnsureShadowMap(high, error)) {
+        Log::Error("Renderer: " + error);
+        return;
+    }
     f.softShadows = high;
     f.shadowMap = r.shadowMap;
-    f.shadowMapWidth = k_shadowMapWidth;
-    f.shadowMapHeight = k_shadowMapHeight;
+    f.shadowMapWidth = r.shadowWidth;
+    f.shadowMapHeight = r.shadowHeight;
     f.cascadeCount = 0;
 
     Camera* camera = Camera::main();

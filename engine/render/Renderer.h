@@ -36,6 +36,8 @@ public:
     // Texels across the near shadow cascade and the far one; the map holds both side by side.
     static constexpr int k_nearCascadeSize = 1024;
     static constexpr int k_farCascadeSize = 512;
+    // Texels across low quality's one cascade, which has a map of its own.
+    static constexpr int k_lowShadowSize = 1024;
 
     // Sets up the GPU side on the window's context and gives the renderer to the current runtime,
     // which owns it from then on. Null, with the reason, when the GPU side cannot be set up.

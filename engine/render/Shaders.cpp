@@ -213,8 +213,12 @@ float PatternMask(vec2 p) {
     float wq = max(fwidth(q), 1e-4);
     return mix(FilteredSquare(vec2(q), vec2(wq)).x, 0.5, smoothstep(0.35, 0.9, wq));
 #else
-    // Noise: soft blotches over two scales.
+    // Noise: soft blotches over two scales (one at low quality: each costs four hashes a pixel).
+#ifdef LOW_QUALITY
+    float v = ValueNoise(p);
+#else
     float v = ValueNoise(p) * 0.65 + ValueNoise(p * 2.7 + 13.1) * 0.35;
+#endif
     return mix(smoothstep(0.2, 0.8, v), 0.5, far);
 #endif
 }

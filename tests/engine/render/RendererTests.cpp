@@ -5,6 +5,7 @@
 
 #include "tests/support/RenderTestSupport.h"
 
+#include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -257,6 +258,46 @@ TEST(Renderer, HighQualityShadowEdgesAreSofter) {
     }
     EXPECT_GE(widths[1], 3) << "a soft edge spreads over several pixels";
     EXPECT_GT(widths[1], widths[0]) << "low " << widths[0] << ", high " << widths[1];
+}
+
+// Each quality has a shadow map of its own: switching while running remakes it, in both directions,
+// and the frame is the one a renderer started at that quality draws.
+TEST(Renderer, SwitchingQualityDrawsWhatARendererStartedAtItDraws) {
+    // The slab's shadow edge of the test above: soft at high quality, hard at low.
+    auto build = [](BuiltScene& b) {
+        b.camera->transform().SetPosition({0, 2.5f, 0});
+        b.camera->transform().SetEulerAngles({90, 0, 0});
+        b.camera->clearFlags = CameraClearFlags::SolidColor;
+        b.AddSun({60, 90, 0});
+        b.sun->shadowStrength = 1;
+        auto& look = b.s.runtime->CreateObject("Look").AddComponent<RenderSettings>();
+        look.fog = false;
+        look.shadowDistance = 30;
+        b.Add("Box", b.AddMaterial("floor", Color{0.6f, 0.6f, 0.6f, 1.f}), {0, -0.5f, 0}, {20, 1, 20});
+        b.Add("Box", b.AddMaterial("slab", Color{0.6f, 0.6f, 0.6f, 1.f}), {-3, 0.8f, 0}, {4, 0.2f, 8});
+    };
+    Picture started[2];
+    for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
+        BuiltScene b;
+        BUILT_SCENE_OPEN(b, 320, 240, q);
+        build(b);
+        b.s.Step(1);
+        started[q == RenderQuality::High ? 1 : 0] = b.s.Read();
+    }
+    ASSERT_FALSE(started[0].rgba == started[1].rgba) << "the two qualities draw the shadow's edge differently";
+    // Started at low by the player's preference, as the game starts: its first map is low quality's.
+    Preferences::ResetForTests();
+    RenderQualitySetting::Store(RenderQuality::Low);
+    BuiltScene b;
+    BUILT_SCENE_OPEN(b, 320, 240, RenderQuality::Low);
+    Preferences::ResetForTests();
+    build(b);
+    b.s.Step(1);
+    for (RenderQuality q : {RenderQuality::High, RenderQuality::Low, RenderQuality::High}) {
+        b.s.renderer->SetQuality(q);
+        b.s.Step(1);
+        EXPECT_TRUE(b.s.Read().rgba == started[q == RenderQuality::High ? 1 : 0].rgba) << RenderQualitySetting::Name(q);
+    }
 }
 
 TEST(Renderer, SkyRunsFromTheZenithDownPastTheHorizonAndFogFadesIntoIt) {
