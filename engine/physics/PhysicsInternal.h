@@ -48,6 +48,8 @@ inline Rigidbody* BodyOf(const btCollisionObject* o) {
     return static_cast<const Collider*>(o->getUserPointer())->binding().body;
 }
 inline bool IsBody(const btCollisionObject* o) { return o->getUserIndex() == k_kindBody; }
+// Wakes a body of the running world (and so the world's full steps).
+void WakeBody(btRigidBody& body);
 
 // Where a collider's Bullet shape is in the world.
 btTransform ShapeTransform(const Collider& c);

@@ -19,6 +19,11 @@ void NoProfileLeave() {}
 
 }  // namespace
 
+void detail::WakeBody(btRigidBody& body) {
+    if (g_world) g_world->impl().bullet.Wake(body);
+    else body.activate(true);
+}
+
 PhysicsWorld::Impl::Impl() : bullet(*this) {
     appliedGravity = Physics::gravity;
     bullet.ApplyWorldGravity(appliedGravity);
@@ -133,12 +138,20 @@ void PhysicsWorld::FixedStep(float dt) {
         w.bullet.ApplyBodyParams(*b, dt);
         b->binding().preStepVelocity = FromBt(b->binding().body->getLinearVelocity());
     }
+    // With nothing awake Bullet would test, solve and move nothing: its step shrinks to the broad phase's
+    // upkeep, the poses stand, and every pair keeps its record.
+    if (w.bullet.allAsleep()) {
+        w.bullet.world.StepAsleep(dt, !w.bodies.empty());
+        w.contacts.Update(w.bullet.dispatcher, true);
+        w.contacts.Dispatch();
+        return;
+    }
     // The step's own collision detection finds the pairs (with the solver's impulses); without bodies
     // there is nothing to step, only triggers to find.
     if (!w.bodies.empty()) w.bullet.world.stepSimulation(dt, 0, dt);
     else w.bullet.world.performDiscreteCollisionDetection();
     w.bullet.WriteBack(w.bodies);
-    w.contacts.Update(w.bullet.dispatcher);
+    w.contacts.Update(w.bullet.dispatcher, false);
     w.contacts.Dispatch();
 }
 
