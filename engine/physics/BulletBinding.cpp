@@ -107,6 +107,19 @@ bool BulletBinding::FieldsChanged(const Collider& c) {
     return c.actsAsTrigger() != c.binding().builtTrigger || !(c.shapeDesc() == c.binding().builtDesc);
 }
 
+void BulletBinding::Remember(Collider& c) {
+    ColliderBinding& cb = c.binding();
+    const std::span<const std::byte> fields = c.plainShapeFields();
+    if (fields.empty() || fields.size() > cb.known.size()) {
+        cb.knownSize = 0;
+        return;
+    }
+    std::memcpy(cb.known.data(), fields.data(), fields.size());
+    cb.knownAt = fields.data();
+    cb.knownSize = static_cast<uint8_t>(fields.size());
+    cb.knownTrigger = c.isTrigger;
+}
+
 bool BulletBinding::ScaleChanged(const Collider& c) { return !(c.transform().lossyScale() == c.binding().builtScale); }
 
 void BulletBinding::Bind(Collider& c) {
@@ -116,6 +129,9 @@ void BulletBinding::Bind(Collider& c) {
     cb.builtDesc = c.shapeDesc();
     cb.builtScale = c.transform().lossyScale();
     cb.builtTrigger = c.actsAsTrigger();
+    // (A field that is not a number never equals itself: such a collider is rebuilt at every step, as before.)
+    if (FieldsChanged(c)) cb.knownSize = 0;
+    else Remember(c);
     cb.controller = dynamic_cast<const CharacterController*>(&c) != nullptr;
     cb.listenStamp = 0;
     m_listener.Bound(c);

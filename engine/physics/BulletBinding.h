@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -79,6 +80,22 @@ public:
     bool Place(Collider& c);
     // Whether a collider's fields no longer match what was built.
     static bool FieldsChanged(const Collider& c);
+    // True when a collider's plain shape fields and trigger flag hold the very bytes they held when they
+    // last matched what was built (false says nothing: FieldsChanged tells).
+    static bool SurelyUnchanged(const Collider& c) {
+        const ColliderBinding& cb = c.binding();
+        return cb.knownSize != 0 && c.isTrigger == cb.knownTrigger &&
+               std::memcmp(cb.knownAt, cb.known.data(), cb.knownSize) == 0;
+    }
+    // Notes those bytes, for a collider whose fields match what was built.
+    static void Remember(Collider& c);
+    // Whether a body's fields, or a move asked of it, differ from what was given to Bullet.
+    static bool ParamsChanged(const Rigidbody& b, float dt) {
+        const BodyBinding& bb = b.binding();
+        return b.isKinematic != bb.appliedKinematic || bb.massDirty || b.mass != bb.appliedMass ||
+               b.useGravity != bb.appliedGravity || b.drag != bb.appliedDrag || b.angularDrag != bb.appliedAngularDrag ||
+               dt != bb.appliedDt || b.freezeRotation != bb.appliedFreeze || bb.hasMovePosition || bb.hasMoveRotation;
+    }
     static bool ScaleChanged(const Collider& c);
 
     void AddBody(Rigidbody& b, float dt);

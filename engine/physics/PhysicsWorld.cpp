@@ -64,6 +64,8 @@ PhysicsWorld* PhysicsWorld::TryGet() { return g_world; }
 size_t PhysicsWorld::colliderCount() const { return m_impl->colliders.size(); }
 size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }
 size_t PhysicsWorld::pairCount() const { return m_impl->contacts.count(); }
+bool PhysicsWorld::allAsleep() const { return m_impl->bullet.allAsleep(); }
+void PhysicsWorld::SetStepsAsleep(bool on) { m_impl->bullet.SetStepsAsleep(on); }
 
 void PhysicsWorld::Add(Collider& c) {
     if (c.inWorld()) return;
@@ -134,9 +136,14 @@ void PhysicsWorld::FixedStep(float dt) {
         w.bullet.ApplyWorldGravity(w.appliedGravity);
     }
     w.Sync(true);
-    for (Rigidbody* b : w.bodies) {
-        w.bullet.ApplyBodyParams(*b, dt);
-        b->binding().preStepVelocity = FromBt(b->binding().body->getLinearVelocity());
+    // In a world asleep every body's velocity is zero, as Bullet left it when they fell asleep, and so is
+    // what was read at the step before: nothing to read (field edits do not give a body speed).
+    const bool asleep = w.bullet.allAsleep();
+    for (size_t i = 0; i < w.bodies.size(); ++i) {
+        if (i + k_prefetchAhead < w.bodies.size()) PrefetchFields(*w.bodies[i + k_prefetchAhead]);
+        Rigidbody* b = w.bodies[i];
+        if (BulletBinding::ParamsChanged(*b, dt)) w.bullet.ApplyBodyParams(*b, dt);
+        if (!asleep) b->binding().preStepVelocity = FromBt(b->binding().body->getLinearVelocity());
     }
     // With nothing awake Bullet would test, solve and move nothing: its step shrinks to the broad phase's
     // upkeep, the poses stand, and every pair keeps its record.

@@ -89,8 +89,13 @@ void TransformSync::Sync(bool fields, std::span<Collider* const> colliders, Bull
                          ContactPairs& contacts) {
     FollowMoved(bullet, contacts);
     if (fields)
-        for (Collider* c : colliders)
-            if (BulletBinding::FieldsChanged(*c)) bullet.Rebind(*c);
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            if (i + k_prefetchAhead < colliders.size()) PrefetchFields(*colliders[i + k_prefetchAhead]);
+            Collider& c = *colliders[i];
+            if (BulletBinding::SurelyUnchanged(c)) continue;
+            if (BulletBinding::FieldsChanged(c)) bullet.Rebind(c);
+            else BulletBinding::Remember(c);
+        }
     for (Collider* c : m_fresh)
         if (BulletBinding::FieldsChanged(*c)) bullet.Rebind(*c);
     if (fields) m_fresh.clear();
