@@ -4,6 +4,7 @@
 
 #include "PhysicsTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -72,6 +73,7 @@ struct Case {
     const char* name;
     bool wakesTheRow;  // the first box of the row wakes
     Act act;
+    const char* heard = nullptr;  // a callback the case must give
 };
 
 TEST(WorldAsleep, WakingRunsExactlyAsWithFullStepsOnly) {
@@ -109,6 +111,12 @@ TEST(WorldAsleep, WakingRunsExactlyAsWithFullStepsOnly) {
          [](Scene& s, int frame) {
              if (frame == 10) s.boxes[0]->GetComponent<BoxCollider>()->size = {1, 2.5f, 1};
          }},
+        // (Bullet leaves sleeping bodies asleep when what they rest on changes; only their contacts end.)
+        {"the ground turns into a trigger", false,
+         [](Scene& s, int frame) {
+             if (frame == 10) s.ground.isTrigger = true;
+         },
+         "Ground.CollisionExit(Row0)"},
         {"a box turns kinematic and back", true,
          [](Scene& s, int frame) {
              if (frame == 10) s.boxes[0]->isKinematic = true;
@@ -150,6 +158,9 @@ TEST(WorldAsleep, WakingRunsExactlyAsWithFullStepsOnly) {
         for (size_t i = 0; i < full.lines.size(); ++i) ASSERT_EQ(asleep.lines[i], full.lines[i]) << "line " << i;
         EXPECT_EQ(full.firstBoxWoke, c.wakesTheRow);
         EXPECT_EQ(asleep.firstBoxWoke, c.wakesTheRow);
+        if (c.heard) {
+            EXPECT_NE(std::find(full.lines.begin(), full.lines.end(), c.heard), full.lines.end()) << c.heard;
+        }
     }
 }
 
