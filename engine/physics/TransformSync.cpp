@@ -51,7 +51,7 @@ void TransformSync::Placed(Collider& c) {
 }
 
 void TransformSync::Follow(Collider& c, uint64_t version, BulletBinding& bullet, ContactPairs& contacts) {
-    if (BulletBinding::ScaleChanged(c) || BulletBinding::FieldsChanged(c)) {
+    if (BulletBinding::ScaleChanged(c) || (!BulletBinding::SurelyUnchanged(c) && BulletBinding::FieldsChanged(c))) {
         bullet.Rebind(c);
         return;
     }
