@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <vector>
@@ -361,12 +362,23 @@ struct Field {
     }
 };
 
+double g_sleepingNs = 0, g_spinnersNs = 0, g_bothNs = 0;
+
+// This thread's processor time: the three are compared with each other, on a machine that may be busy.
+double ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 // A fixed count of frames each: building and settling the field costs more than the frames measured.
-void Scale(benchmark::State& state, int boxes, int spinners) {
+void Scale(benchmark::State& state, int boxes, int spinners, double& nsPerFrame) {
     g_ours.reset();
     Field f(boxes, spinners);
     const uint64_t allocationsBefore = g_allocations.load();
+    const double start = ThreadCpuNs();
     for (auto _ : state) f.rt.Frame(0.02f);
+    nsPerFrame = (ThreadCpuNs() - start) / static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] =
         static_cast<double>(g_allocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
     state.counters["pairs"] = static_cast<double>(PhysicsWorld::Get().pairCount());
@@ -377,13 +389,13 @@ void Scale(benchmark::State& state, int boxes, int spinners) {
 }
 
 // 2000 boxes asleep on the ground: what their 2000 resting pairs cost a frame.
-void BM_SleepingBoxes(benchmark::State& state) { Scale(state, 2000, 0); }
+void BM_SleepingBoxes(benchmark::State& state) { Scale(state, 2000, 0, g_sleepingNs); }
 BENCHMARK(BM_SleepingBoxes)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 // 2000 static colliders turning every frame.
-void BM_Spinners(benchmark::State& state) { Scale(state, 0, 2000); }
+void BM_Spinners(benchmark::State& state) { Scale(state, 0, 2000, g_spinnersNs); }
 BENCHMARK(BM_Spinners)->Unit(benchmark::kMicrosecond)->Iterations(600);
 // Both: should cost about the sum of the two above.
-void BM_SpinnersAndSleepingBoxes(benchmark::State& state) { Scale(state, 2000, 2000); }
+void BM_SpinnersAndSleepingBoxes(benchmark::State& state) { Scale(state, 2000, 2000, g_bothNs); }
 BENCHMARK(BM_SpinnersAndSleepingBoxes)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace
@@ -398,6 +410,10 @@ int main(int argc, char** argv) {
     if (g_ourMoveNs > 0 && g_bulletMoveNs > 0)
         std::printf("controller move: ours %.2f us, btKinematicCharacterController %.2f us, ratio ours/Bullet %.2f\n",
                     g_ourMoveNs / 1000, g_bulletMoveNs / 1000, g_ourMoveNs / g_bulletMoveNs);
+    if (g_sleepingNs > 0 && g_spinnersNs > 0 && g_bothNs > 0)
+        std::printf("scale (CPU): 2000 sleeping boxes %.1f us a frame, 2000 spinners %.1f us, both %.1f us (%+.0f%% against the sum)\n",
+                    g_sleepingNs / 1000, g_spinnersNs / 1000, g_bothNs / 1000,
+                    100 * (g_bothNs / (g_sleepingNs + g_spinnersNs) - 1));
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,9 @@ public:
     }
 
     detail::ShapeDesc shapeDesc() const override { return {detail::ShapeKind::Box, center, size}; }
+    std::span<const std::byte> plainShapeFields() const override {
+        return {reinterpret_cast<const std::byte*>(&center), reinterpret_cast<const std::byte*>(&size + 1)};
+    }
 };
 
 }  // namespace engine

@@ -41,6 +41,23 @@ void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
     }
 }
 
+void StepWorld::StepAsleep(btScalar timeStep, bool hasBodies) {
+    // Without bodies the world is only ever collided, never stepped.
+    if (hasBodies) {
+        m_fixedTimeStep = 0;
+        m_localTime = m_latencyMotionStateInterpolation ? 0 : timeStep;
+        if (btFuzzyZero(timeStep)) return;
+        btDispatcherInfo& info = getDispatchInfo();
+        info.m_timeStep = timeStep;
+        info.m_stepCount = 0;
+        info.m_debugDraw = getDebugDrawer();
+        getSolverInfo().m_timeStep = timeStep;
+    }
+    // The broad phase tidies its trees and pairs a little every step, moved or not; the pairs it finds
+    // here have two inactive sides, which Bullet's dispatcher would pass over.
+    getBroadphase()->calculateOverlappingPairs(getDispatcher());
+}
+
 BulletBinding::BulletBinding(Listener& listener)
     : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config), m_listener(listener) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_filter);
@@ -90,14 +107,31 @@ bool BulletBinding::FieldsChanged(const Collider& c) {
     return c.actsAsTrigger() != c.binding().builtTrigger || !(c.shapeDesc() == c.binding().builtDesc);
 }
 
+void BulletBinding::Remember(Collider& c) {
+    ColliderBinding& cb = c.binding();
+    const std::span<const std::byte> fields = c.plainShapeFields();
+    if (fields.empty() || fields.size() > cb.known.size()) {
+        cb.knownSize = 0;
+        return;
+    }
+    std::memcpy(cb.known.data(), fields.data(), fields.size());
+    cb.knownAt = fields.data();
+    cb.knownSize = static_cast<uint8_t>(fields.size());
+    cb.knownTrigger = c.isTrigger;
+}
+
 bool BulletBinding::ScaleChanged(const Collider& c) { return !(c.transform().lossyScale() == c.binding().builtScale); }
 
 void BulletBinding::Bind(Collider& c) {
+    Stir();
     ColliderBinding& cb = c.binding();
     const WorldShape ws = c.worldShape();
     cb.builtDesc = c.shapeDesc();
     cb.builtScale = c.transform().lossyScale();
     cb.builtTrigger = c.actsAsTrigger();
+    // (A field that is not a number never equals itself: such a collider is rebuilt at every step, as before.)
+    if (FieldsChanged(c)) cb.knownSize = 0;
+    else Remember(c);
     cb.controller = dynamic_cast<const CharacterController*>(&c) != nullptr;
     cb.listenStamp = 0;
     m_listener.Bound(c);
@@ -121,6 +155,7 @@ void BulletBinding::Bind(Collider& c) {
     if (body || cb.controller) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         o->setActivationState(DISABLE_DEACTIVATION);
+        ++m_movers;
     } else {
         // Asleep like Bullet's own static bodies: their pairs with sleeping bodies are not recomputed.
         flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -134,8 +169,10 @@ void BulletBinding::Bind(Collider& c) {
 }
 
 void BulletBinding::Unbind(Collider& c) {
+    Stir();
     ColliderBinding& cb = c.binding();
     if (cb.object) {
+        if (cb.object->isKinematicObject()) --m_movers;
         world.removeCollisionObject(cb.object.get());
         if (cb.body) std::erase(cb.body->binding().followers, &c);
         cb.object.reset();
@@ -153,8 +190,12 @@ void BulletBinding::Rebind(Collider& c) {
 }
 
 void BulletBinding::Release(Collider& c) {
+    Stir();
     ColliderBinding& cb = c.binding();
-    if (cb.object) world.removeCollisionObject(cb.object.get());
+    if (cb.object) {
+        if (cb.object->isKinematicObject()) --m_movers;
+        world.removeCollisionObject(cb.object.get());
+    }
     cb.object.reset();
     cb.shape.reset();
     cb.body = nullptr;
@@ -163,6 +204,7 @@ void BulletBinding::Release(Collider& c) {
 }
 
 void BulletBinding::Release(Rigidbody& b) {
+    Stir();
     BodyBinding& bb = b.binding();
     world.removeRigidBody(bb.body.get());
     bb.body.reset();
@@ -173,6 +215,7 @@ void BulletBinding::Release(Rigidbody& b) {
 }
 
 void BulletBinding::DroppedPairsOf(Rigidbody& b) {
+    Stir();
     for (Collider* c : b.binding().children) m_listener.PairsDropped(*c);
 }
 
@@ -223,7 +266,7 @@ void BulletBinding::RefreshBody(Rigidbody& b) {
     world.updateSingleAabb(&body);
     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), &dispatcher);
     DroppedPairsOf(b);
-    body.activate(true);
+    Wake(body);
 }
 
 // One collider at the body's own origin is the body's shape itself; anything else goes through the
@@ -261,6 +304,7 @@ void BulletBinding::ApplyMass(Rigidbody& b) {
 }
 
 void BulletBinding::SetKinematic(Rigidbody& b) {
+    Stir();
     BodyBinding& bb = b.binding();
     btRigidBody& body = *bb.body;
     world.removeRigidBody(&body);
@@ -325,11 +369,12 @@ void BulletBinding::ApplyBodyParams(Rigidbody& b, float dt) {
         // A kinematic body keeps where it was, so the step gives it the velocity of the move.
         if (!bb.appliedKinematic) body.setInterpolationWorldTransform(frame);
         world.updateSingleAabb(&body);
-        body.activate(true);
+        Wake(body);
     }
 }
 
 void BulletBinding::AddBody(Rigidbody& b, float dt) {
+    Stir();
     BodyBinding& bb = b.binding();
     bb.compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass, 1e-6f), nullptr, bb.compound.get());
@@ -365,6 +410,7 @@ void BulletBinding::AddBody(Rigidbody& b, float dt) {
 }
 
 std::vector<Collider*> BulletBinding::RemoveBody(Rigidbody& b) {
+    Stir();
     BodyBinding& bb = b.binding();
     btRigidBody& body = *bb.body;
     bb.velocity = FromBt(body.getLinearVelocity());
@@ -382,7 +428,7 @@ void BulletBinding::TeleportBody(Rigidbody& b, uint64_t version) {
     body.setWorldTransform(frame);
     body.setInterpolationWorldTransform(frame);
     world.updateSingleAabb(&body);
-    body.activate(true);
+    Wake(body);
 }
 
 bool BulletBinding::Place(Collider& c) {
@@ -404,7 +450,13 @@ bool BulletBinding::Place(Collider& c) {
     return false;
 }
 
+void BulletBinding::Wake(btRigidBody& body) {
+    body.activate(true);
+    Stir();
+}
+
 void BulletBinding::WriteBack(std::span<Rigidbody* const> bodies) {
+    bool allAsleep = m_stepsAsleep && m_movers == 0;
     for (Rigidbody* b : bodies) {
         BodyBinding& bb = b->binding();
         btRigidBody& body = *bb.body;
@@ -414,12 +466,14 @@ void BulletBinding::WriteBack(std::span<Rigidbody* const> bodies) {
         bb.sleptTwice = bb.asleep && asleep;
         bb.asleep = asleep;
         body.setUserIndex3(bb.sleptTwice ? 1 : 0);  // read by the pair table from the Bullet object
+        allAsleep &= bb.sleptTwice;
         if (!moved && (bb.appliedKinematic || !body.isActive())) continue;
         const btTransform& f = body.getWorldTransform();
         const Quaternion rot = FromBt(f.getRotation());
         b->transform().SetPositionAndRotation(FromBt(f.getOrigin()) - rot * bb.comLocal, rot);
         bb.syncedVersion = b->transform().worldVersion();
     }
+    m_allAsleep = allAsleep;
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {

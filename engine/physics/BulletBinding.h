@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -33,6 +34,11 @@ struct MeshShape {
 class StepWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // A step of a world in which no object is active (every body asleep since the step before, nothing
+    // kinematic): all that Bullet's own step would change then is its broad phase's upkeep and the step's
+    // time fields, and those are all this does, so the steps that follow come out the same.
+    void StepAsleep(btScalar timeStep, bool hasBodies);
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
@@ -75,6 +81,22 @@ public:
     bool Place(Collider& c);
     // Whether a collider's fields no longer match what was built.
     static bool FieldsChanged(const Collider& c);
+    // True when a collider's plain shape fields and trigger flag hold the very bytes they held when they
+    // last matched what was built (false says nothing: FieldsChanged tells).
+    static bool SurelyUnchanged(const Collider& c) {
+        const ColliderBinding& cb = c.binding();
+        return cb.knownSize != 0 && c.isTrigger == cb.knownTrigger &&
+               std::memcmp(cb.knownAt, cb.known.data(), cb.knownSize) == 0;
+    }
+    // Notes those bytes, for a collider whose fields match what was built.
+    static void Remember(Collider& c);
+    // Whether a body's fields, or a move asked of it, differ from what was given to Bullet.
+    static bool ParamsChanged(const Rigidbody& b, float dt) {
+        const BodyBinding& bb = b.binding();
+        return b.isKinematic != bb.appliedKinematic || bb.massDirty || b.mass != bb.appliedMass ||
+               b.useGravity != bb.appliedGravity || b.drag != bb.appliedDrag || b.angularDrag != bb.appliedAngularDrag ||
+               dt != bb.appliedDt || b.freezeRotation != bb.appliedFreeze || bb.hasMovePosition || bb.hasMoveRotation;
+    }
     static bool ScaleChanged(const Collider& c);
 
     void AddBody(Rigidbody& b, float dt);
@@ -84,6 +106,18 @@ public:
     void TeleportBody(Rigidbody& b, uint64_t version);
     // Simulated and moved bodies write their pose back to their Transform.
     void WriteBack(std::span<Rigidbody* const> bodies);
+    // Wakes a body, and with it the world's full steps.
+    void Wake(btRigidBody& body);
+    // Whether the next step may be StepWorld::StepAsleep: after the last full step every body had slept
+    // through it and the one before, no collider moves with a body or as a controller, and nothing woke,
+    // joined, left or was rebuilt since. Whatever could wake a body clears it (Wake, Stir).
+    bool allAsleep() const { return m_allAsleep; }
+    void Stir() { m_allAsleep = false; }
+    // Off, every step is a full one (to compare the two).
+    void SetStepsAsleep(bool on) {
+        m_stepsAsleep = on;
+        Stir();
+    }
     void ApplyWorldGravity(Vector3 gravity);
     // Forgets everything without touching the components' Transforms (the world is going away).
     void Release(Collider& c);
@@ -103,6 +137,9 @@ private:
 
     Listener& m_listener;
     PairFilter m_filter;
+    bool m_allAsleep = false;
+    bool m_stepsAsleep = true;
+    int m_movers = 0;  // colliders bound as kinematic objects: they are always active
     std::vector<std::unique_ptr<MeshShape>> m_meshes;
 };
 

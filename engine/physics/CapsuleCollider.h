@@ -25,6 +25,9 @@ public:
     detail::ShapeDesc shapeDesc() const override {
         return {detail::ShapeKind::Capsule, center, {radius, height, static_cast<float>(direction)}};
     }
+    std::span<const std::byte> plainShapeFields() const override {
+        return {reinterpret_cast<const std::byte*>(&center), reinterpret_cast<const std::byte*>(&direction + 1)};
+    }
 };
 
 }  // namespace engine

@@ -15,8 +15,11 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class btCollisionObject;
 class btCollisionShape;
@@ -64,9 +67,7 @@ struct ColliderBinding {
     Rigidbody* body = nullptr;
     int childIndex = -1;                         // in the body's compound
     int worldIndex = -1;                         // in the world's collider list
-    ShapeDesc builtDesc;
     Vector3 builtScale;
-    bool builtTrigger = false;
     bool controller = false;                     // a character controller: moves, never joins a body
     uint32_t startOverlapStamp = 0;              // query that found it overlapping the cast's start
     uint32_t changedStep = 0;                    // pair update at which Bullet last dropped its pairs
@@ -77,6 +78,15 @@ struct ColliderBinding {
     SceneObject* bodyObject = nullptr;           // the object of its body when another than its own
     const Rigidbody* bodyObjectFor = nullptr;    // the body it belonged to when that was looked up
     uint64_t bodyObjectVersion = 0;              // SceneObject::structureVersion() then, 0: not looked up
+    // Last, next to the shape fields of the collider's class: every step compares the two.
+    bool builtTrigger = false;
+    ShapeDesc builtDesc;
+    // The bytes of the class's plain shape fields when they last gave builtDesc (size 0: not known), so
+    // that a step sees an unedited collider without building its description.
+    bool knownTrigger = false;
+    uint8_t knownSize = 0;
+    const std::byte* knownAt = nullptr;
+    std::array<std::byte, 24> known{};
 };
 }  // namespace detail
 
@@ -100,6 +110,9 @@ public:
     detail::WorldShape worldShape() const;
     detail::WorldShape worldShapeAt(Vector3 position, Quaternion rotation) const;
     virtual detail::ShapeDesc shapeDesc() const = 0;
+    // The fields shapeDesc reads, when they are plain values side by side (at most 24 bytes), so that equal
+    // bytes mean an equal description; empty otherwise.
+    virtual std::span<const std::byte> plainShapeFields() const { return {}; }
     // In the physics world: enabled, on an active object, not being destroyed.
     bool inWorld() const { return m_binding.worldIndex >= 0; }
     // Triggers never block; a character controller is never a trigger.

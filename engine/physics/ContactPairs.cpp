@@ -223,15 +223,22 @@ void ContactPairs::NoteListenEpoch() {
     m_seenCleared = g_hooksCleared;
 }
 
-void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
+void ContactPairs::Update(btCollisionDispatcher& dispatcher, bool worldAsleep) {
     ++m_updates;
     NoteListenEpoch();
-    Collect(dispatcher);
+    // Every manifold's two sides slept through the step: Collect would pass over each of them.
+    const bool nothingRead = worldAsleep && !AnyDropped();
     m_exits.clear();
     m_enters.clear();
     m_stays.clear();
+    // Every record is quiet then: the walk would queue a Stay for those that listen, and none does.
+    if (nothingRead && m_ending.empty() && !m_mayStay && m_walkEpoch == m_listenEpoch) return;
+    if (nothingRead) m_found.clear();
+    else Collect(dispatcher);
     for (const PairRecord& r : m_ending) Queue(PairEvent::Exit, r);
     m_ending.clear();
+    m_mayStay = false;
+    m_walkEpoch = m_listenEpoch;
     m_added.clear();
     m_gone.assign(m_pairs.size(), 0);
     bool ended = false;
@@ -246,6 +253,7 @@ void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
                     r.listenEpoch = m_listenEpoch;
                 }
                 if (r.listens & HookOf(PairEvent::Stay, r.trigger)) {
+                    m_mayStay = true;
                     // Its velocities are those of this step (zero once asleep), as a fresh read gives.
                     r.relativeVelocity = VelocityOf(*r.b) - VelocityOf(*r.a);
                     Queue(PairEvent::Stay, r);
@@ -259,8 +267,10 @@ void ContactPairs::Update(btCollisionDispatcher& dispatcher) {
         } else if (i == m_pairs.size() || m_found[j] < m_pairs[i]) {
             Queue(PairEvent::Enter, m_found[j]);
             m_added.push_back(m_found[j]);
+            m_mayStay = true;
             ++j;
         } else {
+            m_mayStay = true;
             m_pairs[i] = m_found[j];
             Queue(PairEvent::Stay, m_pairs[i]);
             ++i;
@@ -306,7 +316,7 @@ void ContactPairs::ForPairsOf(const Collider& c, F&& f) {
 void ContactPairs::WakePartnersOf(const Collider& c) {
     ForPairsOf(c, [&c](const PairRecord& p) {
         const Collider* other = p.a == &c ? p.b : p.a;
-        if (Rigidbody* b = other->binding().body; b && b->binding().body) b->binding().body->activate(true);
+        if (Rigidbody* b = other->binding().body; b && b->binding().body) WakeBody(*b->binding().body);
     });
 }
 

@@ -52,8 +52,10 @@ class ContactPairs {
 public:
     size_t count() const { return m_pairs.size(); }
 
-    // After a step: reads the manifolds, compares with the last step and queues the callbacks.
-    void Update(btCollisionDispatcher& dispatcher);
+    // After a step: reads the manifolds, compares with the last step and queues the callbacks. After a
+    // step of a world asleep there is nothing new to read, and while no pair has anyone to hear its Stay,
+    // nothing to walk either.
+    void Update(btCollisionDispatcher& dispatcher, bool worldAsleep);
     // Sends what Update queued, in order: exits of colliders that left, exits, enters, stays.
     void Dispatch();
 
@@ -93,6 +95,10 @@ private:
     bool m_byBStale = true;
     uint32_t m_updates = 0;
     uint32_t m_droppedStep = 0;         // the latest changedStep given to a collider
+    // After the last walk: some record may take a Stay (or was read afresh and not looked at yet); the
+    // epoch of that walk.
+    bool m_mayStay = true;
+    uint64_t m_walkEpoch = 0;
     // What the owners of colliders listen for stands until a component is made, the hierarchy changes,
     // a callback clears a hook or a collider drops its pairs: each of those begins a new epoch.
     void NoteListenEpoch();

@@ -48,6 +48,21 @@ inline Rigidbody* BodyOf(const btCollisionObject* o) {
     return static_cast<const Collider*>(o->getUserPointer())->binding().body;
 }
 inline bool IsBody(const btCollisionObject* o) { return o->getUserIndex() == k_kindBody; }
+// Wakes a body of the running world (and so the world's full steps).
+void WakeBody(btRigidBody& body);
+
+// What a step's check for edited fields reads of a collider or body: asked for a few entries ahead of
+// the walk over every one of them, whose objects lie apart in memory.
+inline void PrefetchFields(const Collider& c) {
+    __builtin_prefetch(&c.isTrigger);
+    __builtin_prefetch(&c.binding().known);
+    __builtin_prefetch(c.binding().knownAt);  // the class's own fields, just after
+}
+inline void PrefetchFields(const Rigidbody& b) {
+    __builtin_prefetch(&b.mass);
+    __builtin_prefetch(&b.binding().sleptTwice);
+}
+constexpr size_t k_prefetchAhead = 8;
 
 // Where a collider's Bullet shape is in the world.
 btTransform ShapeTransform(const Collider& c);

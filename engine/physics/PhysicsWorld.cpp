@@ -20,6 +20,11 @@ void NoProfileLeave() {}
 
 }  // namespace
 
+void detail::WakeBody(btRigidBody& body) {
+    if (g_world) g_world->impl().bullet.Wake(body);
+    else body.activate(true);
+}
+
 PhysicsWorld::Impl::Impl() : bullet(*this) {
     BulletMemory::Install();
     appliedGravity = Physics::gravity;
@@ -61,6 +66,8 @@ PhysicsWorld* PhysicsWorld::TryGet() { return g_world; }
 size_t PhysicsWorld::colliderCount() const { return m_impl->colliders.size(); }
 size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }
 size_t PhysicsWorld::pairCount() const { return m_impl->contacts.count(); }
+bool PhysicsWorld::allAsleep() const { return m_impl->bullet.allAsleep(); }
+void PhysicsWorld::SetStepsAsleep(bool on) { m_impl->bullet.SetStepsAsleep(on); }
 
 void PhysicsWorld::Add(Collider& c) {
     if (c.inWorld()) return;
@@ -131,16 +138,29 @@ void PhysicsWorld::FixedStep(float dt) {
         w.bullet.ApplyWorldGravity(w.appliedGravity);
     }
     w.Sync(true);
-    for (Rigidbody* b : w.bodies) {
-        w.bullet.ApplyBodyParams(*b, dt);
-        b->binding().preStepVelocity = FromBt(b->binding().body->getLinearVelocity());
+    // In a world asleep every body's velocity is zero, as Bullet left it when they fell asleep, and so is
+    // what was read at the step before: nothing to read (field edits do not give a body speed).
+    const bool asleep = w.bullet.allAsleep();
+    for (size_t i = 0; i < w.bodies.size(); ++i) {
+        if (i + k_prefetchAhead < w.bodies.size()) PrefetchFields(*w.bodies[i + k_prefetchAhead]);
+        Rigidbody* b = w.bodies[i];
+        if (BulletBinding::ParamsChanged(*b, dt)) w.bullet.ApplyBodyParams(*b, dt);
+        if (!asleep) b->binding().preStepVelocity = FromBt(b->binding().body->getLinearVelocity());
+    }
+    // With nothing awake Bullet would test, solve and move nothing: its step shrinks to the broad phase's
+    // upkeep, the poses stand, and every pair keeps its record.
+    if (w.bullet.allAsleep()) {
+        w.bullet.world.StepAsleep(dt, !w.bodies.empty());
+        w.contacts.Update(w.bullet.dispatcher, true);
+        w.contacts.Dispatch();
+        return;
     }
     // The step's own collision detection finds the pairs (with the solver's impulses); without bodies
     // there is nothing to step, only triggers to find.
     if (!w.bodies.empty()) w.bullet.world.stepSimulation(dt, 0, dt);
     else w.bullet.world.performDiscreteCollisionDetection();
     w.bullet.WriteBack(w.bodies);
-    w.contacts.Update(w.bullet.dispatcher);
+    w.contacts.Update(w.bullet.dispatcher, false);
     w.contacts.Dispatch();
 }
 

@@ -36,6 +36,11 @@
 // destruction is carried out (end of frame).
 // Teleports need no call: a collider moved by setting its Transform is where it is at the next step, and
 // its pairs end or begin there.
+//
+// A world in which nothing is awake (every body asleep since the step before, no kinematic body, no
+// character controller, nothing woken, added, removed or rebuilt since the last step) steps cheaply: Bullet
+// would test, solve and move nothing, so only its broad phase is kept up to date and the pair table stands.
+// Field edits are still looked at every step. Runs are the same either way.
 
 #include "engine/core/Runtime.h"
 
@@ -61,6 +66,10 @@ public:
     size_t bodyCount() const;
     // Current trigger and contact pairs.
     size_t pairCount() const;
+    // Whether the next step is one of a world in which nothing is awake (as far as is known now).
+    bool allAsleep() const;
+    // Off, every step is a full one (to compare the two).
+    void SetStepsAsleep(bool on);
 
     // Colliders and bodies come and go through these, as they are enabled, disabled, destroyed or edited.
     void Add(Collider& c);

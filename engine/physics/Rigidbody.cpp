@@ -28,14 +28,14 @@ void Rigidbody::SetVelocity(Vector3 v) {
     if (!m_binding.body) { m_binding.velocity = v; return; }
     if (m_binding.appliedKinematic) return;
     m_binding.body->setLinearVelocity(ToBt(v));
-    m_binding.body->activate(true);
+    detail::WakeBody(*m_binding.body);
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
     if (!m_binding.body) { m_binding.angularVelocity = w; return; }
     if (m_binding.appliedKinematic) return;
     m_binding.body->setAngularVelocity(ToBt(w));
-    m_binding.body->activate(true);
+    detail::WakeBody(*m_binding.body);
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
@@ -47,7 +47,7 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     case ForceMode::Impulse: m_binding.body->applyCentralImpulse(f); break;
     case ForceMode::VelocityChange: m_binding.body->setLinearVelocity(m_binding.body->getLinearVelocity() + f); break;
     }
-    m_binding.body->activate(true);
+    detail::WakeBody(*m_binding.body);
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
@@ -66,7 +66,7 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     case ForceMode::Impulse: m_binding.body->applyTorqueImpulse(t); break;
     case ForceMode::VelocityChange: m_binding.body->setAngularVelocity(m_binding.body->getAngularVelocity() + t); break;
     }
-    m_binding.body->activate(true);
+    detail::WakeBody(*m_binding.body);
 }
 
 void Rigidbody::MovePosition(Vector3 p) {
@@ -102,7 +102,7 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
-    if (m_binding.body) m_binding.body->activate(true);
+    if (m_binding.body) detail::WakeBody(*m_binding.body);
 }
 
 bool Rigidbody::IsSleeping() const { return m_binding.body && m_binding.body->getActivationState() == ISLAND_SLEEPING; }

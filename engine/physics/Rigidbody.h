@@ -27,6 +27,15 @@ namespace detail {
 struct BodyBinding {
     BodyBinding();
     ~BodyBinding();
+    // First, next to the body's own fields: what every step compares them with, so that a step over
+    // many resting bodies reads little of each.
+    // What was last given to Bullet, to see field edits.
+    float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1, appliedDt = -1;
+    bool appliedKinematic = false, appliedGravity = true, appliedFreeze = false;
+    bool massDirty = true;
+    bool hasMovePosition = false, hasMoveRotation = false;
+    bool asleep = false;      // after the last step
+    bool sleptTwice = false;  // after the last step and the one before: Bullet left its pairs alone
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<Collider*> children;   // index-aligned with the compound's children
@@ -36,15 +45,8 @@ struct BodyBinding {
     Vector3 preStepVelocity;
     Vector3 movePosition;
     Quaternion moveRotation;
-    bool hasMovePosition = false, hasMoveRotation = false;
     uint64_t syncedVersion = 0;
     int worldIndex = -1;
-    bool massDirty = true;
-    bool asleep = false;      // after the last step
-    bool sleptTwice = false;  // after the last step and the one before: Bullet left its pairs alone
-    // What was last given to Bullet, to see field edits.
-    float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1, appliedDt = -1;
-    bool appliedKinematic = false, appliedGravity = true, appliedFreeze = false;
 };
 }  // namespace detail
 

@@ -18,6 +18,9 @@ public:
     }
 
     detail::ShapeDesc shapeDesc() const override { return {detail::ShapeKind::Sphere, center, {radius, 0, 0}}; }
+    std::span<const std::byte> plainShapeFields() const override {
+        return {reinterpret_cast<const std::byte*>(&center), reinterpret_cast<const std::byte*>(&radius + 1)};
+    }
 };
 
 }  // namespace engine

@@ -65,7 +65,7 @@ void TransformSync::Placed(Collider& c) {
 }
 
 void TransformSync::Follow(Collider& c, uint64_t version, BulletBinding& bullet, ContactPairs& contacts) {
-    if (BulletBinding::ScaleChanged(c) || BulletBinding::FieldsChanged(c)) {
+    if (BulletBinding::ScaleChanged(c) || (!BulletBinding::SurelyUnchanged(c) && BulletBinding::FieldsChanged(c))) {
         bullet.Rebind(c);
         return;
     }
@@ -103,8 +103,13 @@ void TransformSync::Sync(bool fields, std::span<Collider* const> colliders, Bull
                          ContactPairs& contacts) {
     FollowMoved(bullet, contacts);
     if (fields)
-        for (Collider* c : colliders)
-            if (BulletBinding::FieldsChanged(*c)) bullet.Rebind(*c);
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            if (i + k_prefetchAhead < colliders.size()) PrefetchFields(*colliders[i + k_prefetchAhead]);
+            Collider& c = *colliders[i];
+            if (BulletBinding::SurelyUnchanged(c)) continue;
+            if (BulletBinding::FieldsChanged(c)) bullet.Rebind(c);
+            else BulletBinding::Remember(c);
+        }
     for (Collider* c : m_fresh)
         if (BulletBinding::FieldsChanged(*c)) bullet.Rebind(*c);
     if (fields) m_fresh.clear();
