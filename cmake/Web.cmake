@@ -147,6 +147,10 @@ set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS ${web_assets} ${web_card_copies} ${web_font_copies})
 
+# sinf, cosf and sincosf as the desktop computes them, in place of the C library's: the same recorded
+# run then moves the game by the same floats in both builds.
+target_sources(stride PRIVATE "${CMAKE_SOURCE_DIR}/web/FloatTrig.cpp")
+
 # The same program for node: the host's files as they are (NODERAWFS), the exit code of main.
 get_target_property(web_app_sources stride SOURCES)
 get_target_property(web_app_includes stride INCLUDE_DIRECTORIES)
