@@ -87,21 +87,69 @@ set(web_sdl_functions "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/w
 set(web_common_link -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     ${web_sdl_functions})
 
+# What the page downloads is kept small (tools/web.sh fails above its limit), without a change a player
+# of the page could see:
+# - the level cards' pictures, 520x220 for the desktop's large screens, are packaged as copies at two
+#   thirds of that: a phone's page draws a card's picture at about 300 pixels wide (347 up to a
+#   430x932 screen at ratio 2), so nothing is lost there. The copies come from the host program
+#   web/PictureCopies.cpp, which tools/web.sh builds.
+# - the UI fonts keep only the Unicode blocks holding the characters the UI bakes (engine/ui/Font.cpp:
+#   Latin-1 and a few symbols), as the same outlines and kerning; the full fonts weigh 1.5 MB.
+set(STRIDE_WEB_PICTURE_TOOL "" CACHE FILEPATH "The host's picture-copies program (web/PictureCopies.cpp)")
+if(NOT EXISTS "${STRIDE_WEB_PICTURE_TOOL}")
+  message(FATAL_ERROR "STRIDE_WEB_PICTURE_TOOL (${STRIDE_WEB_PICTURE_TOOL}) does not exist: build with tools/web.sh")
+endif()
+find_program(STRIDE_FONT_SUBSET pyftsubset REQUIRED)
+set(web_cards_dir "${CMAKE_BINARY_DIR}/web-cards")
+file(GLOB web_cards CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/textures/levels/*.png")
+set(web_card_copies "")
+foreach(card ${web_cards})
+  get_filename_component(card_name "${card}" NAME)
+  list(APPEND web_card_copies "${web_cards_dir}/${card_name}")
+endforeach()
+add_custom_command(OUTPUT ${web_card_copies}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf "${web_cards_dir}"
+  COMMAND "${STRIDE_WEB_PICTURE_TOOL}" --scale 0.667 --out "${web_cards_dir}" ${web_cards}
+  DEPENDS "${STRIDE_WEB_PICTURE_TOOL}" ${web_cards}
+  COMMENT "Level card pictures for the page" VERBATIM)
+set(web_fonts_dir "${CMAKE_BINARY_DIR}/web-fonts")
+set(web_font_source_dir /usr/share/fonts/truetype/dejavu)
+set(web_font_blocks "U+0020-007E,U+00A0-00FF,U+2000-206F,U+20A0-20CF,U+2190-21FF,U+25A0-25FF,U+2600-26FF,U+2700-27BF,U+FFFD")
+set(web_font_copies "")
+set(web_font_preloads "")
+foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  add_custom_command(OUTPUT "${web_fonts_dir}/${font}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${web_fonts_dir}"
+    COMMAND "${STRIDE_FONT_SUBSET}" "${web_font_source_dir}/${font}" "--unicodes=${web_font_blocks}"
+            "--layout-features=*" --notdef-outline --no-hinting "--drop-tables+=FFTM" "--output-file=${web_fonts_dir}/${font}"
+    DEPENDS "${web_font_source_dir}/${font}"
+    COMMENT "UI font ${font} for the page" VERBATIM)
+  list(APPEND web_font_copies "${web_fonts_dir}/${font}")
+  list(APPEND web_font_preloads "SHELL:--preload-file ${web_fonts_dir}/${font}@${web_font_source_dir}/${font}")
+endforeach()
+add_custom_target(stride_web_package_files DEPENDS ${web_card_copies} ${web_font_copies})
+
 # The page. The UI fonts are packaged at the path the desktop reads them from.
 set_target_properties(stride PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+add_dependencies(stride stride_web_package_files)
 # Its frames come from the browser (app/MainLoop.cpp), its data folder from IndexedDB (web/page.js).
 target_compile_definitions(stride PRIVATE STRIDE_BROWSER_PAGE=1)
 target_link_options(stride PRIVATE ${web_common_link} -sMINIFY_HTML=0 -lidbfs.js
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page.js"
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/textures/levels/*.png"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-  "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${web_cards_dir}@/assets/textures/levels"
+  ${web_font_preloads})
 set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/sdl-library-functions.txt"
              "${CMAKE_SOURCE_DIR}/web/page.js" "${CMAKE_SOURCE_DIR}/web/shell.html")
 # A changed asset is packaged again.
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS ${web_assets})
+set_property(TARGET stride APPEND PROPERTY LINK_DEPENDS ${web_assets} ${web_card_copies} ${web_font_copies})
+
+# sinf, cosf and sincosf as the desktop computes them, in place of the C library's: the same recorded
+# run then moves the game by the same floats in both builds.
+target_sources(stride PRIVATE "${CMAKE_SOURCE_DIR}/web/FloatTrig.cpp")
 
 # The same program for node: the host's files as they are (NODERAWFS), the exit code of main.
 get_target_property(web_app_sources stride SOURCES)

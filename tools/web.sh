@@ -42,8 +42,8 @@ if [ -n "$serve" ] && [ -n "$desktop" ]; then echo "--serve and --compare do not
 
 # ---- tools: the compiler, the headers the game shares with the desktop build, the fonts it packages,
 # and the browser the page is tested in.
-packages=(emscripten nodejs cmake ninja-build dpkg-dev nlohmann-json3-dev libcli11-dev libstb-dev
-          fonts-dejavu-core chromium)
+packages=(emscripten nodejs cmake ninja-build dpkg-dev g++ zlib1g-dev nlohmann-json3-dev libcli11-dev libstb-dev
+          fonts-dejavu-core fonttools chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -138,11 +138,20 @@ else
 fi
 [ $deps_only -eq 1 ] && exit 0
 
+# ---- the host's program that makes the page's smaller copies of the level cards' pictures
+picture_tool=$out/host/picture-copies
+if [ ! -x "$picture_tool" ] || [ "$root/web/PictureCopies.cpp" -nt "$picture_tool" ]; then
+  echo "== picture-copies (for the host)"
+  mkdir -p "$out/host"
+  c++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror "$root/web/PictureCopies.cpp" -lz -o "$picture_tool"
+fi
+
 # ---- the game
 echo "== the game"
 mkdir -p "$out"
 emcmake cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTRIDE_WERROR=ON \
-  -DSTRIDE_WEB_PREFIX="$prefix" > "$out/configure.log" || { cat "$out/configure.log"; exit 1; }
+  -DSTRIDE_WEB_PREFIX="$prefix" -DSTRIDE_WEB_PICTURE_TOOL="$picture_tool" > "$out/configure.log" ||
+  { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" -j "$jobs"
 
 echo "== download size (bytes, and gzip -9)"
@@ -153,6 +162,12 @@ for f in stride.html stride.js stride.wasm stride.data; do
   printf '  %-12s %9d %9d\n' "$f" "$raw" "$gz"
 done
 printf '  %-12s %9d %9d\n' total "$total" "$total_gz"
+# What a phone downloads before the first frame; the build fails above it so that it stays met.
+max_gz=3000000
+if [ "$total_gz" -gt "$max_gz" ]; then
+  echo "The page's download is $total_gz bytes gzip, above its limit of $max_gz" >&2
+  exit 1
+fi
 
 if [ -n "$serve" ]; then
   lan=(); [ "$serve" = lan ] && lan=(--lan)

@@ -20,7 +20,8 @@ constexpr int k_padding = 6;
 constexpr unsigned char k_onEdge = 128;
 constexpr int k_atlasWidth = 1024;
 
-// Symbols the game's screens use beyond Latin-1.
+// Symbols the game's screens use beyond Latin-1. The browser build packages only the Unicode blocks
+// holding these (cmake/Web.cmake): a symbol from another block needs its block added there.
 constexpr std::array<uint32_t, 24> k_extraCodepoints{
     0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192,
     0x2193, 0x2605, 0x2606, 0x2713, 0x2714, 0x2716, 0x2764, 0x25B2, 0x25B6, 0x25BC, 0x25C0, 0xFFFD};

@@ -3,8 +3,8 @@
 
   tests/web/browser_test.py --build build-web --desktop build/stride [--out DIR]
 
-1. A recorded run played in the page gives the same report and trace as the desktop executable playing
-   it headless (the level's finish saves its slot).
+1. Recorded runs played in the page (the sandbox; the first tutorial level, whose finish saves its slot)
+   give the same reports and traces as the desktop executable playing them headless.
 2. In a 412x732 viewport (device pixel ratio 2) with touch: taps through the menu into a level, moves
    the player with the on-screen stick, jumps with the on-screen button; the console has no error;
    a screenshot; the frame rate.
@@ -27,7 +27,14 @@ from cdp import Browser, CdpError  # noqa: E402
 
 VIEWPORT = (412, 732)
 SCALE = 2.0
-REPLAY = ('--mode', 'TUTORIAL', '--level', '0', '--replay', 'tutorial-0.json')
+# The recorded runs do not depend on what is drawn: a small page at low quality plays them in a fraction
+# of the time a phone-sized one takes on a software renderer (the sandbox run is 4768 frames).
+RUN_VIEWPORT = (180, 320)
+# The recorded runs, by name: each one's options, its replay file last.
+REPLAYS = [
+    ('sandbox', ('--scene', 'sandbox', '--replay', 'sandbox.json')),
+    ('tutorial', ('--mode', 'TUTORIAL', '--level', '0', '--replay', 'tutorial-0.json')),
+]
 # Where the menu's buttons are in the phone viewport (CSS pixels), in the order they are tapped: the
 # mode screen and the level screen.
 TAPS = [
@@ -77,11 +84,13 @@ def without_wall_time(report_text):
     return report
 
 
-def desktop_run(desktop, assets, work):
-    args = list(REPLAY)
-    args[args.index('--replay') + 1] = os.path.join(assets, 'replays', REPLAY[-1])
-    report, trace = os.path.join(work, 'desktop-report.json'), os.path.join(work, 'desktop-trace.jsonl')
-    run = subprocess.run([desktop, '--headless', *args, '--assets', assets, '--data-dir', os.path.join(work, 'desktop-data'),
+def desktop_run(desktop, assets, work, name, replay):
+    args = list(replay)
+    args[-1] = os.path.join(assets, 'replays', replay[-1])
+    report = os.path.join(work, 'desktop-%s-report.json' % name)
+    trace = os.path.join(work, 'desktop-%s-trace.jsonl' % name)
+    run = subprocess.run([desktop, '--headless', *args, '--assets', assets,
+                          '--data-dir', os.path.join(work, 'desktop-%s-data' % name),
                           '--report', report, '--trace', trace], capture_output=True, text=True, timeout=600)
     if run.returncode != 0:
         raise SystemExit('the desktop run failed (%d):\n%s%s' % (run.returncode, run.stdout, run.stderr))
@@ -128,30 +137,33 @@ def main():
     assets = os.path.abspath(a.assets)
     print('browser test: files in ' + out, flush=True)
 
-    desktop_report, desktop_trace = desktop_run(os.path.abspath(a.desktop), assets, out)
+    desktop_runs = {name: desktop_run(os.path.abspath(a.desktop), assets, out, name, replay) for name, replay in REPLAYS}
     server = Server(os.path.abspath(a.build))
     browser = Browser(a.chromium, log_dir=out)
     try:
-        browser.open_page(VIEWPORT[0], VIEWPORT[1], SCALE, touch=True)
+        browser.open_page(RUN_VIEWPORT[0], RUN_VIEWPORT[1], 1.0, touch=True)
 
-        # ---- 1. the recorded run, in the page
-        page_args = list(REPLAY)
-        page_args[page_args.index('--replay') + 1] = '/assets/replays/' + REPLAY[-1]
-        browser.navigate(server.url + 'stride.html' + query(*page_args, '--report', '/tmp/report.json',
-                                                            '--trace', '/tmp/trace.jsonl'))
-        wait_for_game(browser)
-        browser.wait_for('Module.strideStatus() === null && Module.strideReadText("/tmp/report.json") !== null',
-                         600, 'the recorded run ends')
-        page_report = browser.evaluate('Module.strideReadText("/tmp/report.json")')
-        page_trace = browser.evaluate('Module.strideReadText("/tmp/trace.jsonl")') or ''
-        with open(os.path.join(out, 'page-report.json'), 'w') as f:
-            f.write(page_report)
-        with open(os.path.join(out, 'page-trace.jsonl'), 'w') as f:
-            f.write(page_trace)
-        check('the recorded run gives the desktop\'s report', without_wall_time(page_report) == without_wall_time(desktop_report),
-              'see %s/page-report.json and desktop-report.json' % out)
-        check('and the desktop\'s trace (%d frames)' % page_trace.count('\n'), page_trace == desktop_trace,
-              'see %s/page-trace.jsonl and desktop-trace.jsonl' % out)
+        # ---- 1. the recorded runs, in the page
+        for name, replay in REPLAYS:
+            desktop_report, desktop_trace = desktop_runs[name]
+            page_args = list(replay)
+            page_args[-1] = '/assets/replays/' + replay[-1]
+            browser.navigate(server.url + 'stride.html' + query(*page_args, '--quality', 'low', '--report', '/tmp/report.json',
+                                                                '--trace', '/tmp/trace.jsonl'))
+            wait_for_game(browser)
+            browser.wait_for('Module.strideStatus() === null && Module.strideReadText("/tmp/report.json") !== null',
+                             900, 'the recorded run ends')
+            page_report = browser.evaluate('Module.strideReadText("/tmp/report.json")')
+            page_trace = browser.evaluate('Module.strideReadText("/tmp/trace.jsonl")') or ''
+            with open(os.path.join(out, 'page-%s-report.json' % name), 'w') as f:
+                f.write(page_report)
+            with open(os.path.join(out, 'page-%s-trace.jsonl' % name), 'w') as f:
+                f.write(page_trace)
+            check('the recorded %s run gives the desktop\'s report' % name,
+                  without_wall_time(page_report) == without_wall_time(desktop_report),
+                  'see %s/page-%s-report.json and desktop-%s-report.json' % (out, name, name))
+            check('and the desktop\'s trace (%d frames)' % page_trace.count('\n'), page_trace == desktop_trace,
+                  'see %s/page-%s-trace.jsonl and desktop-%s-trace.jsonl' % (out, name, name))
         browser.wait_for('Module.strideStorageIdle() && Module.strideStoredCount > 0', 30, 'the saved data is stored')
 
         # ---- 2. played by touch, by a new player: a browser of its own, whose page has no data yet (a
