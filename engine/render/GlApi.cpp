@@ -2,6 +2,23 @@
 
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The renderer's real name when the browser tells it (WebGL masks it as its own otherwise).
+EM_JS(int, stride_webgl_in_software, (), {
+    try {
+        var gl = (typeof GLctx !== 'undefined') ? GLctx : null;
+        if (!gl) return 0;
+        var info = gl.getExtension('WEBGL_debug_renderer_info');
+        var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+        return /swiftshader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+#endif
+
 namespace engine::gl {
 
 namespace {
@@ -26,6 +43,7 @@ std::string DetectContext() {
     if (!version || std::strstr(version, "OpenGL ES 3") == nullptr)
         return std::string("WebGL 2 is needed, the browser offers ") + (version ? version : "no WebGL");
     g_capabilities.es = true;
+    g_capabilities.softwareWebGl = stride_webgl_in_software() != 0;
     return {};
 #else
     const int version = epoxy_gl_version();

@@ -19,6 +19,7 @@ struct Capabilities {
     bool depthClamp = false;   // GL_DEPTH_CLAMP
     bool polygonLines = false; // triangles drawn as their outlines (glPolygonMode)
     bool copyImage = false;    // glCopyImageSubData
+    bool softwareWebGl = false; // a browser drawing WebGL without a graphics processor
 };
 
 // Reads the current context's version and features; "" when it can run the renderer, else why not.

@@ -3,8 +3,9 @@
 // a post pass; Low, for slow machines, draws one hard-edged shadow cascade (a smaller 16-bit map, one
 // read a pixel), the noise pattern in one octave and no post pass.
 //
-// The player's choice lives in the preference "RenderQuality" ("low" or "high"; high when unset); the
-// command line can override it for one run (stride --quality low).
+// The player's choice lives in the preference "RenderQuality" ("low" or "high"; when unset, high, or
+// low in a browser that draws WebGL in software); the command line can override it for one run
+// (stride --quality low).
 
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
@@ -374,6 +375,13 @@ Renderer* Renderer::Attach(Window& window, std::string& error) {
         r->m_impl->Release();
         r->m_impl->window = nullptr;
         return nullptr;
+    }
+    // A browser drawing WebGL without a graphics processor keeps a phone-sized page smooth only on the
+    // light path; a choice the player stored still wins, and so does --quality.
+    if (gl::capabilities().softwareWebGl && !Preferences::HasKey(RenderQualitySetting::k_preferenceKey)) {
+        r->m_impl->quality = RenderQuality::Low;
+        Log::Info("The browser draws WebGL in software: drawing at low quality (preference \"" +
+                  std::string(RenderQualitySetting::k_preferenceKey) + "\" = \"high\" to change)");
     }
     window.m_renderer = r.get();
     g_renderer = r.get();

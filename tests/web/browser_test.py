@@ -222,6 +222,9 @@ def main():
         fps = browser.evaluate('Module.strideFps()')
         print('  frame rate: %.1f fps at %dx%d CSS pixels, device pixel ratio %g (software WebGL2)' %
               (fps, VIEWPORT[0], VIEWPORT[1], SCALE), flush=True)
+        # With no stored choice, software WebGL gets the light drawing path.
+        check('software WebGL draws at low quality when the player chose none',
+              any('drawing at low quality' in c[2] for c in browser.console))
         bad = errors_in(browser.console)
         check('the console has no error', not bad, '; '.join(c[2] for c in bad[:5]))
         check('the console has the game\'s log', any('Window' in c[2] for c in browser.console))
