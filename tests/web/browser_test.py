@@ -5,9 +5,9 @@
 
 1. Recorded runs played in the page (the sandbox; the first tutorial level, whose finish saves its slot)
    give the same reports and traces as the desktop executable playing them headless.
-2. In a 412x732 viewport (device pixel ratio 2) with touch: taps through the menu into a level, moves
-   the player with the on-screen stick, jumps with the on-screen button; the console has no error;
-   a screenshot; the frame rate.
+2. In a 412x732 viewport (device pixel ratio 2) with touch: taps through the menu into a level, jumps
+   with the on-screen button, moves the player with the on-screen stick; the console has no error;
+   a screenshot; the frame rate; low quality on software WebGL when the player chose none.
 3. The page reloaded finds the slot that the first run saved.
 Prints what it checked and "N passed, N failed"; exits non-zero on any failure. Files go to --out."""
 
@@ -195,6 +195,19 @@ def main():
                         raise
             check('a tap on %s leads to %s (%d taps)' % (name, then, attempt + 1), True)
         browser.idle(3.0)
+        # Jumped first, where the level starts the player on firm ground: the stick's walk may end in a
+        # fall on a slow renderer, and a player respawning does not jump.
+        before = status(browser)['player']['position'][1]
+        browser.touch('touchStart', [(0, JUMP[0], JUMP[1])])
+        peak = before
+        # Held for a few of the software renderer's slow frames, then watched until the player is down.
+        for sample in range(25):
+            browser.idle(0.1)
+            if sample == 5:
+                browser.touch('touchEnd', [])
+            peak = max(peak, status(browser)['player']['position'][1])
+        check('the on-screen jump button jumps (%.2f up)' % (peak - before), peak - before > 0.3)
+        browser.idle(1.0)
         start = status(browser)['player']['position']
         stick = STICK
         browser.touch('touchStart', [(0, stick[0], stick[1])])
@@ -207,17 +220,6 @@ def main():
         browser.touch('touchEnd', [])
         distance = sum((m - s) ** 2 for m, s in zip(moved, start)) ** 0.5
         check('the on-screen stick moves the player (%.2f units)' % distance, distance > 0.5, '%s -> %s' % (start, moved))
-        browser.idle(1.0)
-        before = status(browser)['player']['position'][1]
-        browser.touch('touchStart', [(0, JUMP[0], JUMP[1])])
-        peak = before
-        # Held for a few of the software renderer's slow frames, then watched until the player is down.
-        for sample in range(25):
-            browser.idle(0.1)
-            if sample == 5:
-                browser.touch('touchEnd', [])
-            peak = max(peak, status(browser)['player']['position'][1])
-        check('the on-screen jump button jumps (%.2f up)' % (peak - before), peak - before > 0.3)
         browser.screenshot(os.path.join(out, 'level.png'))
         fps = browser.evaluate('Module.strideFps()')
         print('  frame rate: %.1f fps at %dx%d CSS pixels, device pixel ratio %g (software WebGL2)' %
