@@ -235,23 +235,27 @@ int RampWidth(const Picture& p, int row, int from, int to) {
     return n;
 }
 
+// Looking straight down at a grey floor with a slab held above it, lit from the side: the edge of the
+// slab's shadow runs down the picture, across the rows (soft at high quality, hard at low).
+void BuildSlabShadow(BuiltScene& b) {
+    b.camera->transform().SetPosition({0, 2.5f, 0});
+    b.camera->transform().SetEulerAngles({90, 0, 0});
+    b.camera->clearFlags = CameraClearFlags::SolidColor;
+    b.AddSun({60, 90, 0});
+    b.sun->shadowStrength = 1;
+    auto& look = b.s.runtime->CreateObject("Look").AddComponent<RenderSettings>();
+    look.fog = false;
+    look.shadowDistance = 30;
+    b.Add("Box", b.AddMaterial("floor", Color{0.6f, 0.6f, 0.6f, 1.f}), {0, -0.5f, 0}, {20, 1, 20});
+    b.Add("Box", b.AddMaterial("slab", Color{0.6f, 0.6f, 0.6f, 1.f}), {-3, 0.8f, 0}, {4, 0.2f, 8});
+}
+
 TEST(Renderer, HighQualityShadowEdgesAreSofter) {
     int widths[2] = {0, 0};
     for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
         BuiltScene b;
         BUILT_SCENE_OPEN(b, 320, 240, q);
-        // Looking straight down at a grey floor with a slab held above it, lit from the side: the edge of
-        // the slab's shadow runs down the picture, across the rows.
-        b.camera->transform().SetPosition({0, 2.5f, 0});
-        b.camera->transform().SetEulerAngles({90, 0, 0});
-        b.camera->clearFlags = CameraClearFlags::SolidColor;
-        b.AddSun({60, 90, 0});
-        b.sun->shadowStrength = 1;
-        auto& look = b.s.runtime->CreateObject("Look").AddComponent<RenderSettings>();
-        look.fog = false;
-        look.shadowDistance = 30;
-        b.Add("Box", b.AddMaterial("floor", Color{0.6f, 0.6f, 0.6f, 1.f}), {0, -0.5f, 0}, {20, 1, 20});
-        b.Add("Box", b.AddMaterial("slab", Color{0.6f, 0.6f, 0.6f, 1.f}), {-3, 0.8f, 0}, {4, 0.2f, 8});
+        BuildSlabShadow(b);
         b.s.Step(1);
         const Picture p = b.s.Read();
         widths[q == RenderQuality::High ? 1 : 0] = RampWidth(p, 120, 60, 320);
@@ -263,24 +267,11 @@ TEST(Renderer, HighQualityShadowEdgesAreSofter) {
 // Each quality has a shadow map of its own: switching while running remakes it, in both directions,
 // and the frame is the one a renderer started at that quality draws.
 TEST(Renderer, SwitchingQualityDrawsWhatARendererStartedAtItDraws) {
-    // The slab's shadow edge of the test above: soft at high quality, hard at low.
-    auto build = [](BuiltScene& b) {
-        b.camera->transform().SetPosition({0, 2.5f, 0});
-        b.camera->transform().SetEulerAngles({90, 0, 0});
-        b.camera->clearFlags = CameraClearFlags::SolidColor;
-        b.AddSun({60, 90, 0});
-        b.sun->shadowStrength = 1;
-        auto& look = b.s.runtime->CreateObject("Look").AddComponent<RenderSettings>();
-        look.fog = false;
-        look.shadowDistance = 30;
-        b.Add("Box", b.AddMaterial("floor", Color{0.6f, 0.6f, 0.6f, 1.f}), {0, -0.5f, 0}, {20, 1, 20});
-        b.Add("Box", b.AddMaterial("slab", Color{0.6f, 0.6f, 0.6f, 1.f}), {-3, 0.8f, 0}, {4, 0.2f, 8});
-    };
     Picture started[2];
     for (RenderQuality q : {RenderQuality::Low, RenderQuality::High}) {
         BuiltScene b;
         BUILT_SCENE_OPEN(b, 320, 240, q);
-        build(b);
+        BuildSlabShadow(b);
         b.s.Step(1);
         started[q == RenderQuality::High ? 1 : 0] = b.s.Read();
     }
@@ -291,7 +282,7 @@ TEST(Renderer, SwitchingQualityDrawsWhatARendererStartedAtItDraws) {
     BuiltScene b;
     BUILT_SCENE_OPEN(b, 320, 240, RenderQuality::Low);
     Preferences::ResetForTests();
-    build(b);
+    BuildSlabShadow(b);
     b.s.Step(1);
     for (RenderQuality q : {RenderQuality::High, RenderQuality::Low, RenderQuality::High}) {
         b.s.renderer->SetQuality(q);
