@@ -96,6 +96,26 @@ GLuint UiPass::FontTexture(const Font& font) {
 
 void UiPass::Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const uint8_t* c,
                   float mode, float threshold, GLuint sprite, GLuint font) {
+    if (m_clip) {
+        // Cut at the scroll view's edges; the texture coordinates follow the cut linearly.
+        const float cx0 = m_clip->x, cy0 = m_clip->y, cx1 = m_clip->x + m_clip->width, cy1 = m_clip->y + m_clip->height;
+        const float lx = Mathf::Min(x0, x1), hx = Mathf::Max(x0, x1), ly = Mathf::Min(y0, y1), hy = Mathf::Max(y0, y1);
+        if (hx <= cx0 || lx >= cx1 || hy <= cy0 || ly >= cy1) return;
+        const auto cut = [](float& a, float& b, float& ua, float& ub, float lo, float hi) {
+            const float span = b - a;
+            if (span == 0.f) return;
+            const float t0 = Mathf::Clamp01(((span > 0.f ? lo : hi) - a) / span);
+            const float t1 = Mathf::Clamp01(((span > 0.f ? hi : lo) - a) / span);
+            const float na = a + span * t0, nb = a + span * t1, du = ub - ua;
+            const float nua = ua + du * t0, nub = ua + du * t1;
+            a = na;
+            b = nb;
+            ua = nua;
+            ub = nub;
+        };
+        cut(x0, x1, u0, u1, cx0, cx1);
+        cut(y0, y1, v0, v1, cy0, cy1);
+    }
     Batch* b = m_batches.empty() ? nullptr : &m_batches.back();
     const bool fits = b && (!sprite || !b->sprite || b->sprite == sprite) && (!font || !b->font || b->font == font);
     if (!fits) {
@@ -189,7 +209,8 @@ void UiPass::Build(const Canvas& canvas, TextureCache& textures) {
     m_vertices.clear();
     m_batches.clear();
     m_white = textures.white();
-    ui::VisitCanvas(canvas, [&](SceneObject& o, const Rect& r) {
+    ui::VisitCanvas(canvas, [&](SceneObject& o, const Rect& r, const Rect* clip) {
+        m_clip = clip;
         float alpha = -1.f;  // looked up once per object that draws
         for (auto& c : o.components()) {
             Component* comp = c.get();
@@ -203,6 +224,7 @@ void UiPass::Build(const Canvas& canvas, TextureCache& textures) {
             else AddText(*text, r, alpha);
         }
     });
+    m_clip = nullptr;
 }
 
 void UiPass::Flush(const Matrix4x4& transform) {

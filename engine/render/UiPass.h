@@ -61,6 +61,7 @@ private:
     std::vector<Batch> m_batches;
     std::vector<Canvas*> m_sorted;
     int m_quads = 0;
+    const Rect* m_clip = nullptr;  // the scroll view cutting the element being added
     int m_drawCalls = 0;
 };
 

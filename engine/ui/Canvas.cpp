@@ -21,6 +21,7 @@ void Canvas::Describe(Schema<Canvas>& s) {
     s.Field("sortingOrder", &Canvas::sortingOrder);
     s.Field("referenceResolution", &Canvas::referenceResolution);
     s.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    s.Field("fitWidth", &Canvas::fitWidth);
 }
 
 float Canvas::scaleFactor() const {
@@ -28,7 +29,8 @@ float Canvas::scaleFactor() const {
     const float rw = Mathf::Max(referenceResolution.x, 1.f), rh = Mathf::Max(referenceResolution.y, 1.f);
     const float lw = std::log2(static_cast<float>(Screen::width()) / rw);
     const float lh = std::log2(static_cast<float>(Screen::height()) / rh);
-    return std::exp2(Mathf::Lerp(lw, lh, matchWidthOrHeight));
+    const float blend = Mathf::Lerp(lw, lh, matchWidthOrHeight);
+    return std::exp2(fitWidth ? Mathf::Min(blend, lw) : blend);
 }
 
 Rect Canvas::rect() const {

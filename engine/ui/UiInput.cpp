@@ -38,8 +38,8 @@ Held* HeldBy(long long pointer) {
 // The last raycast target drawn under the point: the topmost one.
 Graphic* HitInCanvas(const Canvas& canvas, Vector2 point) {
     Graphic* hit = nullptr;
-    ui::VisitCanvas(canvas, [&](SceneObject& o, const Rect& r) {
-        if (!r.Contains(point) || !CanvasGroup::ReceivesPointer(o)) return;
+    ui::VisitCanvas(canvas, [&](SceneObject& o, const Rect& r, const Rect* clip) {
+        if (!r.Contains(point) || (clip && !clip->Contains(point)) || !CanvasGroup::ReceivesPointer(o)) return;
         for (auto& c : o.components())
             if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->isActiveAndEnabled()) {
                 hit = g;

@@ -3,13 +3,17 @@
 // giving each active object its rectangle in canvas units with every scale above it applied. The
 // renderer draws in this order; hit testing takes the last hit in it as the topmost. Inside a scroll
 // view, elements wholly outside its viewport (and everything below them) are skipped, unless the walk
-// asks for every element (VisitCanvasUnclipped).
+// asks for every element (VisitCanvasUnclipped); a visitor taking a third argument is given the
+// viewport that cuts the element (null outside scroll views), so what overhangs it is neither drawn
+// nor hit.
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+
+#include <type_traits>
 
 namespace engine::ui {
 
@@ -49,7 +53,10 @@ void Visit(SceneObject& o, const Rect& parentRect, const UiXform& parentXform, b
     }
     const Rect drawn = x.Apply(local);
     if (clip && !Overlaps(drawn, *clip)) return;
-    f(o, drawn);
+    if constexpr (std::is_invocable_v<F&, SceneObject&, const Rect&, const Rect*>)
+        f(o, drawn, clip);
+    else
+        f(o, drawn);
     Rect own;
     if (const ScrollRect* view = o.GetComponent<ScrollRect>(); clipping && view && view->isActiveAndEnabled()) {
         own = drawn;

@@ -279,6 +279,7 @@ struct Golden {
     std::vector<json> steps;
     std::string arguments;
     std::vector<std::array<int, 4>> ignore;  // x, y, width, height (from the top left)
+    int width = 640, height = 360;
 };
 
 void PrintTo(const Golden& g, std::ostream* os) { *os << g.name; }
@@ -290,7 +291,10 @@ TEST_P(FlowGolden, MatchesStoredPicture) {
     json steps = json::array();
     for (const auto& s : g.steps) steps.push_back(s);
     const fs::path shot = m_dir / (std::string(g.name) + ".png");
-    const GameRun run = Play(steps, "--width 640 --height 360 --screenshot " + shot.string() + " " + g.arguments, g.name);
+    const GameRun run = Play(steps,
+                             "--width " + std::to_string(g.width) + " --height " + std::to_string(g.height) +
+                                 " --screenshot " + shot.string() + " " + g.arguments,
+                             g.name);
     if (run.out.find("cannot open a window") != std::string::npos && !std::getenv("CI"))
         GTEST_SKIP() << "no offscreen OpenGL context";
     ASSERT_EQ(run.status, 0) << run.out;
@@ -346,7 +350,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Golden{"mode_screen", Steps({Wait(k_toModeScreen)}), "", {{0, 165, 640, 40}}},
                       Golden{"level_screen", Steps({Wait(k_toModeScreen), Tap("Submit"), Wait(150)}), "", {}},
                       Golden{"hud", Steps({Wait(30), {{"frames", 200}, {"Movement", {1, 0}}}}), "--mode TUTORIAL --level 0", {}},
-                      Golden{"complete_panel", LevelRunToFinish(), "--mode TUTORIAL --level 0", {}}),
+                      Golden{"complete_panel", LevelRunToFinish(), "--mode TUTORIAL --level 0", {}},
+                      // Held upright, the landscape layouts shrink to the width instead of losing their sides.
+                      Golden{"mode_screen_portrait", Steps({Wait(k_toModeScreen)}), "", {{0, 312, 360, 22}}, 360, 640},
+                      Golden{"hud_portrait", Steps({Wait(30), {{"frames", 200}, {"Movement", {1, 0}}}}),
+                             "--mode TUTORIAL --level 0", {}, 360, 640}),
     [](const ::testing::TestParamInfo<Golden>& info) { return std::string(info.param.name); });
 
 }  // namespace

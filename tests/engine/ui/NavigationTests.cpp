@@ -247,6 +247,13 @@ TEST(ScrollRect, TheContentSlidesWithTheScrollbarAndHiddenCardsTakeNoPresses) {
     EXPECT_NEAR(s.buttons["card0"]->GetComponent<RectTransform>()->screenRect().x, viewLeft + 20, 0.5f);
     EXPECT_EQ(UiInput::ButtonAt(s.buttons["card4"]->GetComponent<RectTransform>()->screenRect().center()), nullptr)
         << "outside the view";
+    // card2 overhangs the view's right edge: only its part inside takes presses.
+    const Rect card2 = s.buttons["card2"]->GetComponent<RectTransform>()->screenRect();
+    const float viewRight = vr.screenRect().x + vr.screenRect().width;
+    ASSERT_LT(card2.x, viewRight - 5);
+    ASSERT_GT(card2.x + card2.width, viewRight + 5);
+    EXPECT_EQ(UiInput::ButtonAt({viewRight - 5, card2.center().y}), s.buttons["card2"]);
+    EXPECT_EQ(UiInput::ButtonAt({viewRight + 5, card2.center().y}), nullptr) << "the part outside the view";
     bar.SetValue(1);
     s.Frames(1);
     EXPECT_NEAR(cr.anchoredPosition.x, -320, 1e-3f);
