@@ -21,7 +21,7 @@ void Canvas::Describe(Schema<Canvas>& s) {
     s.Field("sortingOrder", &Canvas::sortingOrder);
     s.Field("referenceResolution", &Canvas::referenceResolution);
     s.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-    s.Field("fitWidth", &Canvas::fitWidth);
+    s.Field("fitInside", &Canvas::fitInside);
 }
 
 float Canvas::scaleFactor() const {
@@ -30,7 +30,7 @@ float Canvas::scaleFactor() const {
     const float lw = std::log2(static_cast<float>(Screen::width()) / rw);
     const float lh = std::log2(static_cast<float>(Screen::height()) / rh);
     const float blend = Mathf::Lerp(lw, lh, matchWidthOrHeight);
-    return std::exp2(fitWidth ? Mathf::Min(blend, lw) : blend);
+    return std::exp2(fitInside ? Mathf::Min(blend, Mathf::Min(lw, lh)) : blend);
 }
 
 Rect Canvas::rect() const {

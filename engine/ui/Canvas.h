@@ -6,9 +6,9 @@
 //    "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}
 //
 // A screen canvas is laid out in reference pixels and scaled to the screen: the scale is the geometric
-// blend of width and height ratios (match 0 follows width, 1 height); with "fitWidth" it never grows
-// past the screen's width ratio, so a layout made for landscape shows whole on a narrower screen (in
-// portrait it shrinks instead of losing its sides). A world canvas takes its size and
+// blend of width and height ratios (match 0 follows width, 1 height); with "fitInside" it never grows
+// past either ratio, so a layout made for 16:9 shows whole on any screen (narrower in portrait or 4:3,
+// shorter at 21:9) instead of losing its sides or its top and bottom. A world canvas takes its size and
 // pivot from its own RectTransform, one canvas unit per world unit before the transform's scale.
 
 #include "engine/assets/SchemaFwd.h"
@@ -32,7 +32,7 @@ public:
     int sortingOrder = 0;
     Vector2 referenceResolution{1280.f, 720.f};
     float matchWidthOrHeight = 0.5f;
-    bool fitWidth = false;
+    bool fitInside = false;
 
     static void Describe(Schema<Canvas>& s);
 

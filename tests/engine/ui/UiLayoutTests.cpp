@@ -73,26 +73,26 @@ struct ScaleCase {
     int width, height;
     float match;
     float expected;
-    bool fitWidth = false;
+    bool fitInside = false;
 };
 
 TEST(Canvas, ScreenCanvasScalesBetweenWidthAndHeight) {
     const ScaleCase cases[] = {
         {1280, 720, 0.5f, 1.f},     {1920, 1080, 0.5f, 1.5f},       {640, 360, 0.f, 0.5f},
         {1280, 1440, 0.f, 1.f},     {1280, 1440, 1.f, 2.f},         {1280, 1440, 0.5f, 1.41421f},
-        // Fitted to the width: a landscape layout shrinks on a portrait or 4:3 screen so its sides
-        // stay on it, and is left as it was wherever it already fits.
+        // Fitted inside: a 16:9 layout shrinks on a portrait or 4:3 screen so its sides stay on it, at
+        // 21:9 so its top and bottom do, and is left as it was where it already fits.
         {720, 1280, 0.5f, 0.5625f, true}, {1024, 768, 0.5f, 0.8f, true}, {1280, 720, 0.5f, 1.f, true},
-        {2520, 1080, 0.5f, 1.71846f, true}, {720, 1280, 0.5f, 1.f, false},
+        {2520, 1080, 0.5f, 1.5f, true},   {2560, 1440, 0.5f, 2.f, true},  {720, 1280, 0.5f, 1.f, false},
     };
     Runtime rt;
     auto& canvas = rt.CreateObject("HUD").AddComponent<Canvas>();
     for (const ScaleCase& c : cases) {
         Screen::SetSize(c.width, c.height);
         canvas.matchWidthOrHeight = c.match;
-        canvas.fitWidth = c.fitWidth;
+        canvas.fitInside = c.fitInside;
         EXPECT_NEAR(canvas.scaleFactor(), c.expected, 1e-4f)
-            << c.width << "x" << c.height << " match " << c.match << (c.fitWidth ? " fitted" : "");
+            << c.width << "x" << c.height << " match " << c.match << (c.fitInside ? " fitted" : "");
         EXPECT_NEAR(canvas.rect().width * canvas.scaleFactor(), static_cast<float>(c.width), 1e-2f);
     }
     Screen::SetSize(Screen::k_defaultWidth, Screen::k_defaultHeight);
