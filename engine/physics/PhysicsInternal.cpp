@@ -14,10 +14,10 @@ namespace {
 constexpr float k_boxMargin = 0.01f;
 // How far from the threshold a core distance computed here must lie to stand for GJK's answer: GJK
 // stops within 1e-4 of the distance (relative) and calls cores closer than 1e-4 touching; these are
-// ten times that and more, plus float rounding of the poses, which grows with the coordinates.
+// ten times that and more, plus float rounding of the poses, which grows with the coordinates (16 ulps).
 constexpr double k_decideSlack = 1e-3;
 constexpr double k_decideRelative = 1e-3;
-constexpr double k_decideRounding = 1e-5;
+constexpr double k_decideRounding = 2e-6;
 
 float BoxMargin(Vector3 half) {
     const float smallest = std::min({half.x, half.y, half.z});

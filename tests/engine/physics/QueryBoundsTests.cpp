@@ -165,6 +165,9 @@ TEST(QueryBounds, RepeatedCastsSeeEveryChangeOfTargetOrCast) {
     for (const Change& change : changes) {
         Runtime rt;
         BoxCollider& box = Box(rt, "Box", {0, 0, 3}, {1, 1, 1});
+        // Far apart, so that the world's bounds, and with them how far a cast reaches, stay the same.
+        Box(rt, "Anchor", {-40, 0, -40}, {1, 1, 1});
+        Box(rt, "Anchor", {40, 0, 40}, {1, 1, 1});
         rt.Frame(k_dt);
         RaycastHit hit;
         for (int i = 0; i < 2; ++i) {
