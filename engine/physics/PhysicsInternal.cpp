@@ -95,7 +95,8 @@ bool CoreOf(const btConvexShape& s, const btTransform& t, Core& c) {
         return true;
     case CAPSULE_SHAPE_PROXYTYPE: {
         const auto& cap = static_cast<const btCapsuleShape&>(s);
-        if (c.margin != cap.getRadius()) return false;  // then its core is not the bare segment
+        // Otherwise its core is not the bare segment.
+        if (c.margin != cap.getRadius() || cap.getLocalScalingNV() != btVector3(1, 1, 1)) return false;
         const btVector3 axis = t.getBasis().getColumn(cap.getUpAxis()) * cap.getHalfHeight();
         c.kind = Core::Segment;
         c.a = t.getOrigin() + axis;
