@@ -65,10 +65,15 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     btVector3 motion{0, 0, 0};
     btVector3 coreMin{0, 0, 0}, coreMax{0, 0, 0};
     bool skipUnreachable = false;
+    btVector3 sweep;  // the whole motion
+
+    const btTransform& to;
+    ImpactMemo& memo;
 
     SweepCallback(const QueryFilter& f, const btConvexShape& s, const btTransform& start, const btTransform& end,
-                  const btVector3& dir, uint32_t queryStamp)
-        : filter(f), shape(s), from(start), direction(dir), stamp(queryStamp) {
+                  const btVector3& dir, uint32_t queryStamp, ImpactMemo& impacts)
+        : filter(f), shape(s), from(start), direction(dir), stamp(queryStamp), sweep(end.getOrigin() - start.getOrigin()),
+          to(end), memo(impacts) {
         s.getAabb(start, startMin, startMax);
         // Only for shapes whose core lies within their box less the margin, cast without turning.
         const int type = s.getShapeType();
@@ -91,10 +96,42 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
             if (atStart)
                 for (Collider* c : static_cast<const Rigidbody*>(o->getUserPointer())->binding().children)
                     if (filter.Accepts(*c)) self->CheckStart(*c);
-            return !Unreachable(*o);
+            return !Unreachable(*o) && !OutOfReach(*o) && self->Narrow(*o);
         }
         Collider& c = *ColliderOf(o, -1);
-        return filter.Accepts(c) && !(atStart && self->CheckStart(c)) && !Unreachable(*o);
+        return filter.Accepts(c) && !(atStart && self->CheckStart(c)) && !Unreachable(*o) && !OutOfReach(*o) &&
+               self->Narrow(*o);
+    }
+
+    // The test Bullet's sweep makes of a convex object, made here through the memo of answers; false when
+    // it was (true leaves the object to Bullet).
+    bool Narrow(const btCollisionObject& o) {
+        const btCollisionShape& s = *o.getCollisionShape();
+        if (!s.isConvex()) return true;
+        ImpactMemo::Impact impact;
+        memo.Cast(shape, from, to, static_cast<const btConvexShape&>(s), o.getWorldTransform(), m_closestHitFraction,
+                  impact);
+        if (impact.hit && impact.normal.length2() > btScalar(0.0001) && impact.fraction < m_closestHitFraction) {
+            btCollisionWorld::LocalConvexResult r(&o, nullptr, impact.normal.normalized(), impact.point, impact.fraction);
+            addSingleResult(r, true);
+        }
+        return false;
+    }
+
+    // Bullet's sweep reports a hit only where the two come within a millimetre of each other, and keeps
+    // it only when nearer than the nearest so far: an object that stays well clear of the shape over the
+    // motion up to that nearest hit could give nothing, and is left out.
+    bool OutOfReach(const btCollisionObject& o) const {
+        const btCollisionShape& s = *o.getCollisionShape();
+        if (!s.isConvex()) return false;
+        const btVector3 reach = sweep * m_closestHitFraction;
+        double lower = 0;
+        if (!SweptLowerBound(shape, from, reach, static_cast<const btConvexShape&>(s), o.getWorldTransform(), lower))
+            return false;
+        btScalar extent = 0;
+        const btVector3 &a = from.getOrigin(), &b = o.getWorldTransform().getOrigin();
+        for (int i = 0; i < 3; ++i) extent = std::max({extent, std::abs(a[i]), std::abs(a[i] + reach[i]), std::abs(b[i])});
+        return lower > k_unreachable + k_unreachableRounding * extent;
     }
 
     // Bullet's sweep against a convex object advances from their closest points and reports a hit only
@@ -287,7 +324,7 @@ bool Sweep(PhysicsWorld::Impl& w, const btConvexShape& shape, const btTransform&
     if (!(length > 0)) return false;
     const btVector3 dir = ToBt(direction);
     const btTransform to(from.getBasis(), from.getOrigin() + dir * length);
-    SweepCallback cb(f, shape, from, to, dir, w.NextQueryStamp());
+    SweepCallback cb(f, shape, from, to, dir, w.NextQueryStamp(), w.impacts);
     w.bullet.world.convexSweepTest(&shape, from, to, cb, 0);
     if (!cb.collider) return false;
     btVector3 n = cb.normal.safeNormalize();

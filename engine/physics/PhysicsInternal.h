@@ -97,6 +97,41 @@ bool Within(const btConvexShape& a, const btTransform& ta, const btCollisionShap
 inline bool Within(const btConvexShape& a, const btTransform& ta, const Collider& b, float within) {
     return Within(a, ta, *b.binding().shape, ShapeTransform(b), within);
 }
+// A lower bound of the distance between two convex shapes over the first's move along `motion` without
+// turning, margins included; false for shapes it does not know (boxes moving, meshes).
+bool SweptLowerBound(const btConvexShape& a, const btTransform& ta, const btVector3& motion, const btConvexShape& b,
+                     const btTransform& tb, double& lower);
+// Bullet's time of impact of a convex cast against a convex object depends on the two shapes, the cast's
+// poses, the object's pose and the limit passed in, and on nothing else: the answer found for inputs the
+// same bit for bit is the answer. Entities standing still cast the same each frame.
+class ImpactMemo {
+public:
+    struct Impact {
+        bool hit = false;
+        btScalar fraction = 0;
+        btVector3 normal{0, 0, 0};
+        btVector3 point{0, 0, 0};
+    };
+    // Bullet's cast of `cast` from `from` to `to` against `object` standing at `pose`, given `limit`.
+    void Cast(const btConvexShape& cast, const btTransform& from, const btTransform& to, const btConvexShape& object,
+              const btTransform& pose, btScalar limit, Impact& out);
+
+private:
+    static constexpr int k_words = 64;
+    static constexpr size_t k_entries = 256;
+    struct Key {
+        uint32_t words[k_words];
+        int count = 0;
+    };
+    struct Entry {
+        Key key;
+        Impact impact;
+    };
+    static bool KeyOf(const btConvexShape& cast, const btTransform& from, const btTransform& to,
+                      const btConvexShape& object, const btTransform& pose, btScalar limit, Key& key);
+    std::unique_ptr<Entry[]> m_entries;  // made at the first cast
+};
+
 bool PointInside(const btCollisionShape& shape, const btTransform& t, const btVector3& p);
 
 bool Raycast(PhysicsWorld::Impl& w, Vector3 origin, Vector3 direction, float maxDistance, const QueryFilter& f,
@@ -141,6 +176,7 @@ struct PhysicsWorld::Impl final : detail::BulletBinding::Listener {
     std::vector<Collider*> colliders;  // in the world; index-aligned with the sync's list
     std::vector<Rigidbody*> bodies;    // in the world
     uint32_t queryStamp = 0;
+    detail::ImpactMemo impacts;
     Vector3 appliedGravity;
 
     void Bound(Collider& c) override { sync.Placed(c); }
