@@ -233,7 +233,8 @@ float SunLight() {
     bool near = max(e0.x, e0.y) < 0.0 && vShadow0.z < 1.0;
     vec3 s = near ? vShadow0 : vShadow1;
     vec4 rect = near ? uCascadeRect[0] : uCascadeRect[1];
-    // One bilinear compare (a 2x2 blend); a second one a texel apart cost a third of the frame.
+    // One bilinear compare (a 2x2 blend): a second one a texel apart cost a tenth or more of the frame
+    // on a software rasteriser for a softening that hardly shows.
     float k = texture(uShadowMap, s);
 #else
     vec3 s = vShadow0;
