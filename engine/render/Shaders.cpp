@@ -233,10 +233,9 @@ float SunLight() {
     bool near = max(e0.x, e0.y) < 0.0 && vShadow0.z < 1.0;
     vec3 s = near ? vShadow0 : vShadow1;
     vec4 rect = near ? uCascadeRect[0] : uCascadeRect[1];
-    // Two bilinear compares, each a 2x2 blend, a texel apart across the diagonal: edges soften over
-    // about three texels. (Four would make a rounder filter at twice the cost of the whole shader.)
-    vec2 o = 0.5 * uShadowTexel;
-    float k = 0.5 * (texture(uShadowMap, vec3(s.xy - o, s.z)) + texture(uShadowMap, vec3(s.xy + o, s.z)));
+    // One bilinear compare (a 2x2 blend): a second one a texel apart cost a tenth or more of the frame
+    // on a software rasteriser for a softening that hardly shows.
+    float k = texture(uShadowMap, s);
 #else
     vec3 s = vShadow0;
     vec4 rect = uCascadeRect[0];
