@@ -149,5 +149,74 @@ TEST_F(SingletonTest, EachServiceClassHasItsOwnInstance) {
     EXPECT_NE(rt.FindObjectByName("Services"), nullptr);
 }
 
+TEST_F(SingletonTest, AMissIsRememberedUntilSomethingCouldBeFound) {
+    // Reads in a scene without the service search once, however many there are.
+    EXPECT_EQ(SingletonTestService::instance(), nullptr);
+    const uint64_t afterMiss = SingletonTestService::searches();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(SingletonTestService::instance(), nullptr);
+    rt.Frame(k_dt);
+    EXPECT_EQ(SingletonTestService::instance(), nullptr);
+    EXPECT_EQ(SingletonTestService::searches(), afterMiss);
+
+    // Each way an object of the class can appear is seen by the next read.
+    struct Case {
+        const char* what;
+        SingletonTestService* (*appear)(engine::Runtime&);
+    };
+    const Case cases[] = {
+        {"component added", [](engine::Runtime& rt) {
+             auto& o = rt.CreateObject("Plain");
+             rt.Frame(k_dt);
+             EXPECT_EQ(SingletonTestService::instance(), nullptr);
+             return &o.AddComponent<SingletonTestService>();
+         }},
+        {"object activated", [](engine::Runtime& rt) {
+             auto& o = rt.CreateObject("Hidden");
+             o.SetActive(false);
+             auto* s = &o.AddComponent<SingletonTestService>();
+             EXPECT_EQ(SingletonTestService::instance(), nullptr);
+             o.SetActive(true);
+             return s;
+         }},
+        {"parent activated", [](engine::Runtime& rt) {
+             auto& parent = rt.CreateObject("Parent");
+             parent.SetActive(false);
+             auto& child = rt.CreateObject("Child", &parent.transform());
+             auto* s = &child.AddComponent<SingletonTestService>();
+             EXPECT_EQ(SingletonTestService::instance(), nullptr);
+             parent.SetActive(true);
+             return s;
+         }},
+        {"moved out of an inactive parent", [](engine::Runtime& rt) {
+             auto& parent = rt.CreateObject("Parent");
+             parent.SetActive(false);
+             auto& child = rt.CreateObject("Child", &parent.transform());
+             auto* s = &child.AddComponent<SingletonTestService>();
+             EXPECT_EQ(SingletonTestService::instance(), nullptr);
+             child.transform().SetParent(nullptr);
+             return s;
+         }},
+        {"scene loaded", [](engine::Runtime& rt) {
+             std::vector<engine::AssetError> errors;
+             EXPECT_TRUE(rt.sceneManager().LoadSceneNow("service", errors));
+             return rt.FindObjectByName("Fresh service")->GetComponent<SingletonTestService>();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingletonTestService* appeared = c.appear(rt);
+        ASSERT_NE(appeared, nullptr);
+        EXPECT_EQ(SingletonTestService::instance(), appeared);
+
+        engine::Destroy(&appeared->sceneObject());
+        rt.Frame(k_dt);
+        EXPECT_EQ(SingletonTestService::instance(), nullptr);
+        const uint64_t searched = SingletonTestService::searches();
+        EXPECT_EQ(SingletonTestService::instance(), nullptr);
+        EXPECT_EQ(SingletonTestService::searches(), searched);
+        rt.ReplaceActiveScene("clean", -1);
+    }
+}
+
 }  // namespace
 }  // namespace KESTRELBAY::StrideKit
