@@ -135,9 +135,12 @@ void TransformSync::FollowMoved(BulletBinding& bullet, ContactPairs& contacts) {
     }
     // In the order of the world's lists, as a walk through them would meet them: Bullet's broad phase
     // sees the same updates in the same order, so runs repeat.
+    // Moves are mostly noted in that order already (objects updated in the order they were made).
     auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::sort(m_movedBodies.begin(), m_movedBodies.end(), byIndex);
-    std::sort(m_movedColliders.begin(), m_movedColliders.end(), byIndex);
+    if (!std::is_sorted(m_movedBodies.begin(), m_movedBodies.end(), byIndex))
+        std::sort(m_movedBodies.begin(), m_movedBodies.end(), byIndex);
+    if (!std::is_sorted(m_movedColliders.begin(), m_movedColliders.end(), byIndex))
+        std::sort(m_movedColliders.begin(), m_movedColliders.end(), byIndex);
     for (const auto& moved : m_movedBodies) bullet.TeleportBody(*moved.second, moved.second->transform().worldVersion());
     for (const auto& moved : m_movedColliders) {
         Collider& c = *moved.second;
