@@ -85,21 +85,8 @@ public:
     // last matched what was built (false says nothing: FieldsChanged tells).
     static bool SurelyUnchanged(const Collider& c) {
         const ColliderBinding& cb = c.binding();
-        return cb.knownSize != 0 && c.isTrigger == cb.knownTrigger && SameBytes(cb.knownAt, cb.known.data(), cb.knownSize);
-    }
-    // A few bytes compared a word at a time in line: a step compares every collider's, and a call to
-    // memcmp cost more than the comparing.
-    static bool SameBytes(const std::byte* a, const std::byte* b, size_t n) {
-        size_t i = 0;
-        for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
-            uint64_t x, y;
-            std::memcpy(&x, a + i, sizeof x);
-            std::memcpy(&y, b + i, sizeof y);
-            if (x != y) return false;
-        }
-        for (; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
+        return cb.knownSize != 0 && c.isTrigger == cb.knownTrigger &&
+               std::memcmp(cb.knownAt, cb.known.data(), cb.knownSize) == 0;
     }
     // Notes those bytes, for a collider whose fields match what was built.
     static void Remember(Collider& c);
