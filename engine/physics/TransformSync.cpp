@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 
 namespace engine::detail {
@@ -24,8 +25,9 @@ void TransformSync::Track(Collider& c) {
 
 size_t TransformSync::CellOf(const Transform* t) const {
     const size_t mask = m_cells.size() - 1;
-    // Fibonacci hashing of the address: transforms lie a fixed stride apart, which plain masking would pile up.
-    size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(t) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    // Fibonacci hashing of the address, its top bits: transforms made one after another lie a fixed stride
+    // apart, which plain masking (or the product's middle bits) would pile up.
+    size_t i = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> m_shift);
     while (m_cells[i].transform && m_cells[i].transform != t) i = (i + 1) & mask;
     return i;
 }
@@ -39,6 +41,7 @@ TransformSync::Followers* TransformSync::Find(const Transform* t) {
 void TransformSync::Grow() {
     std::vector<Cell> old = std::move(m_cells);
     m_cells.assign(old.empty() ? 64 : 2 * old.size(), Cell{});
+    m_shift = 64 - std::countr_zero(m_cells.size());
     for (const Cell& cell : old)
         if (cell.transform) m_cells[CellOf(cell.transform)] = cell;
 }

@@ -60,6 +60,7 @@ private:
     };
     std::vector<Cell> m_cells;
     size_t m_used = 0;
+    int m_shift = 64;  // 64 less log2 of the cell count
     std::vector<Followers> m_entries;
     // Entries of transforms no longer followed, kept with their lists' room: a collider switched off and
     // on again (a coin taken and put back) follows its transform without allocating.
