@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 
 namespace engine::detail {
@@ -22,28 +23,73 @@ void TransformSync::Track(Collider& c) {
     c.transform().Watch();
 }
 
-TransformSync::Followers& TransformSync::FollowersOf(const Transform& t) {
-    if (auto it = m_followers.find(&t); it != m_followers.end()) return it->second;
-    if (m_spare.empty()) {
-        // Room for every entry to be spare at once, made while entries are new (mostly at a load).
-        const size_t entries = m_followers.size() + 1;
-        if (m_spare.capacity() < entries) m_spare.reserve(2 * entries);
-        return m_followers[&t];
+size_t TransformSync::CellOf(const Transform* t) const {
+    const size_t mask = m_cells.size() - 1;
+    // Fibonacci hashing of the address, its top bits: transforms made one after another lie a fixed stride
+    // apart, which plain masking (or the product's middle bits) would pile up.
+    size_t i = static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    while (m_cells[i].transform && m_cells[i].transform != t) i = (i + 1) & mask;
+    return i;
+}
+
+TransformSync::Followers* TransformSync::Find(const Transform* t) {
+    if (m_cells.empty()) return nullptr;
+    const Cell& cell = m_cells[CellOf(t)];
+    return cell.transform ? &m_entries[cell.entry] : nullptr;
+}
+
+void TransformSync::Grow() {
+    std::vector<Cell> old = std::move(m_cells);
+    m_cells.assign(old.empty() ? 64 : 2 * old.size(), Cell{});
+    m_shift = 64 - std::countr_zero(m_cells.size());
+    for (const Cell& cell : old)
+        if (cell.transform) m_cells[CellOf(cell.transform)] = cell;
+}
+
+void TransformSync::Erase(size_t cell) {
+    // The cells after the emptied one, up to the next empty cell, are put in again: one that had probed
+    // past it may belong there now, and every search must still end at an empty cell.
+    const size_t mask = m_cells.size() - 1;
+    m_cells[cell] = Cell{};
+    for (size_t i = (cell + 1) & mask; m_cells[i].transform; i = (i + 1) & mask) {
+        const Cell moving = m_cells[i];
+        m_cells[i] = Cell{};
+        m_cells[CellOf(moving.transform)] = moving;
     }
-    auto node = std::move(m_spare.back());
-    m_spare.pop_back();
-    node.key() = &t;
-    return m_followers.insert(std::move(node)).position->second;
+    --m_used;
+}
+
+TransformSync::Followers& TransformSync::FollowersOf(const Transform& t) {
+    if (Followers* f = Find(&t)) return *f;
+    if (2 * (m_used + 1) > m_cells.size()) Grow();
+    uint32_t entry;
+    if (m_free.empty()) {
+        entry = static_cast<uint32_t>(m_entries.size());
+        m_entries.emplace_back();
+        // Room for every entry to be free at once, made while entries are new (mostly at a load).
+        if (m_free.capacity() < m_entries.size()) m_free.reserve(m_entries.capacity());
+    } else {
+        entry = m_free.back();
+        m_free.pop_back();
+    }
+    m_cells[CellOf(&t)] = {&t, entry};
+    ++m_used;
+    return m_entries[entry];
 }
 
 template <class T>
 void TransformSync::Unfollow(Transform& t, T& follower) {
     t.Unwatch();
-    auto it = m_followers.find(&t);
-    if (it == m_followers.end()) return;
-    if constexpr (std::is_same_v<T, Collider>) std::erase(it->second.colliders, &follower);
-    else std::erase(it->second.bodies, &follower);
-    if (it->second.colliders.empty() && it->second.bodies.empty()) m_spare.push_back(m_followers.extract(it));
+    if (m_cells.empty()) return;
+    const size_t cell = CellOf(&t);
+    if (!m_cells[cell].transform) return;
+    const uint32_t entry = m_cells[cell].entry;
+    Followers& f = m_entries[entry];
+    if constexpr (std::is_same_v<T, Collider>) std::erase(f.colliders, &follower);
+    else std::erase(f.bodies, &follower);
+    if (!f.colliders.empty() || !f.bodies.empty()) return;
+    m_free.push_back(entry);
+    Erase(cell);
 }
 
 void TransformSync::Untrack(Collider& c, size_t i) {
@@ -81,22 +127,28 @@ void TransformSync::FollowMoved(BulletBinding& bullet, ContactPairs& contacts) {
     for (Transform* t : m_moved) {
         // Read even when nobody follows it any more: that settles its pose, so its next move is noted.
         const uint64_t v = t->worldVersion();
-        auto it = m_followers.find(t);
-        if (it == m_followers.end()) continue;
-        for (Rigidbody* b : it->second.bodies)
-            if (v != b->binding().syncedVersion) m_movedBodies.push_back(b);
-        for (Collider* c : it->second.colliders)
-            if (v != m_versions[static_cast<size_t>(c->binding().worldIndex)]) m_movedColliders.push_back(c);
+        const Followers* f = Find(t);
+        if (!f) continue;
+        for (Rigidbody* b : f->bodies)
+            if (v != b->binding().syncedVersion) m_movedBodies.emplace_back(b->binding().worldIndex, b);
+        for (Collider* c : f->colliders) {
+            const int i = c->binding().worldIndex;
+            if (v != m_versions[static_cast<size_t>(i)]) m_movedColliders.emplace_back(i, c);
+        }
     }
     // In the order of the world's lists, as a walk through them would meet them: Bullet's broad phase
     // sees the same updates in the same order, so runs repeat.
-    std::sort(m_movedBodies.begin(), m_movedBodies.end(),
-              [](const Rigidbody* a, const Rigidbody* b) { return a->binding().worldIndex < b->binding().worldIndex; });
-    std::sort(m_movedColliders.begin(), m_movedColliders.end(),
-              [](const Collider* a, const Collider* b) { return a->binding().worldIndex < b->binding().worldIndex; });
-    for (Rigidbody* b : m_movedBodies) bullet.TeleportBody(*b, b->transform().worldVersion());
-    for (Collider* c : m_movedColliders)
-        if (c->inWorld()) Follow(*c, c->transform().worldVersion(), bullet, contacts);
+    // Moves are mostly noted in that order already (objects updated in the order they were made).
+    auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(m_movedBodies.begin(), m_movedBodies.end(), byIndex))
+        std::sort(m_movedBodies.begin(), m_movedBodies.end(), byIndex);
+    if (!std::is_sorted(m_movedColliders.begin(), m_movedColliders.end(), byIndex))
+        std::sort(m_movedColliders.begin(), m_movedColliders.end(), byIndex);
+    for (const auto& moved : m_movedBodies) bullet.TeleportBody(*moved.second, moved.second->transform().worldVersion());
+    for (const auto& moved : m_movedColliders) {
+        Collider& c = *moved.second;
+        if (c.inWorld()) Follow(c, c.transform().worldVersion(), bullet, contacts);
+    }
 }
 
 void TransformSync::Sync(bool fields, std::span<Collider* const> colliders, BulletBinding& bullet,

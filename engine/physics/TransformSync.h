@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -44,18 +44,33 @@ private:
         std::vector<Collider*> colliders;
         std::vector<Rigidbody*> bodies;
     };
-    // A transform's entry, from the spare entries when there are any.
+    // A transform's entry, from the free entries when there are any.
     Followers& FollowersOf(const Transform& t);
+    Followers* Find(const Transform* t);
+    // The table's cell for `t`: the one holding it, or the empty one where it would go.
+    size_t CellOf(const Transform* t) const;
+    void Grow();
+    void Erase(size_t cell);
 
-    std::unordered_map<const Transform*, Followers> m_followers;
+    // Which entry follows a transform: an open table probed in a line (a moved transform costs a hash
+    // and, mostly, one cell), cells of {transform, entry}, a power of two of them and never over half full.
+    struct Cell {
+        const Transform* transform = nullptr;
+        uint32_t entry = 0;
+    };
+    std::vector<Cell> m_cells;
+    size_t m_used = 0;
+    int m_shift = 64;  // 64 less log2 of the cell count
+    std::vector<Followers> m_entries;
     // Entries of transforms no longer followed, kept with their lists' room: a collider switched off and
     // on again (a coin taken and put back) follows its transform without allocating.
-    std::vector<std::unordered_map<const Transform*, Followers>::node_type> m_spare;
+    std::vector<uint32_t> m_free;
     std::vector<uint64_t> m_versions;  // index-aligned with the world's colliders: world version last placed
     std::vector<Collider*> m_fresh;    // enabled since the last step: their fields are checked at every sync
     std::vector<Transform*> m_moved;   // scratch
-    std::vector<Collider*> m_movedColliders;
-    std::vector<Rigidbody*> m_movedBodies;
+    // What moved, keyed by place in the world's lists so that the sort reads no collider or body.
+    std::vector<std::pair<int, Collider*>> m_movedColliders;
+    std::vector<std::pair<int, Rigidbody*>> m_movedBodies;
 };
 
 }  // namespace engine::detail

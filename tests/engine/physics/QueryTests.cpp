@@ -305,6 +305,50 @@ TEST_F(PhysicsQueries, MeshCollidersAreHitByRaysFromTheFrontOnly) {
     EXPECT_NEAR(Vector3::Distance(floor.bounds().size(), {10, 0, 10}), 0, k_eps);
 }
 
+// Many colliders leaving and joining the world in a scattered order, some sharing an object, others
+// destroyed: every one still in it is found where its Transform has gone since.
+TEST_F(PhysicsQueries, CollidersLeavingAndJoiningInAnyOrderStillFollowTheirTransforms) {
+    constexpr int k_count = 300;
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < k_count; ++i) {
+        BoxCollider& b = Box(rt, "Box", {static_cast<float>(2 * i), 0, 0}, {1, 1, 1});
+        if (i % 7 == 0) b.sceneObject().AddComponent<SphereCollider>().radius = 0.5f;
+        boxes.push_back(&b);
+    }
+    rt.Frame(0.02f);
+    auto expectAt = [&](float height, auto&& present, const char* when) {
+        for (int i = 0; i < k_count; ++i) {
+            RaycastHit hit;
+            const Vector3 from{static_cast<float>(2 * i), 20, 0};
+            const bool found = Physics::Raycast(from, Vector3::down(), hit, 40);
+            if (!present(i)) {
+                EXPECT_FALSE(found) << when << ": box " << i;
+                continue;
+            }
+            ASSERT_TRUE(found) << when << ": box " << i;
+            EXPECT_NEAR(hit.point.y, height + 0.5f, k_eps) << when << ": box " << i;
+        }
+    };
+    auto off = [](int i) { return i % 3 == 1 || i % 5 == 2; };
+    for (int i = k_count - 1; i >= 0; --i)
+        if (off(i)) boxes[static_cast<size_t>(i)]->sceneObject().SetActive(false);
+    for (int i = 0; i < k_count; ++i) boxes[static_cast<size_t>(i)]->transform().SetPosition({static_cast<float>(2 * i), 3, 0});
+    expectAt(3, [&](int i) { return !off(i); }, "some switched off");
+    rt.Frame(0.02f);
+
+    for (int i = 0; i < k_count; ++i)
+        if (off(i)) boxes[static_cast<size_t>(i)]->sceneObject().SetActive(true);
+    auto gone = [](int i) { return i % 4 == 3; };
+    for (int i = 0; i < k_count; ++i)
+        if (gone(i)) rt.Destroy(&boxes[static_cast<size_t>(i)]->sceneObject());
+    rt.Frame(0.02f);
+    for (int i = 0; i < k_count; ++i)
+        if (!gone(i)) boxes[static_cast<size_t>(i)]->transform().SetPosition({static_cast<float>(2 * i), -4, 0});
+    expectAt(-4, [&](int i) { return !gone(i); }, "back on, some destroyed");
+    rt.Frame(0.02f);
+    expectAt(-4, [&](int i) { return !gone(i); }, "after a step");
+}
+
 TEST_F(PhysicsQueries, QueriesWithoutAnyColliderFindNothing) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit));
