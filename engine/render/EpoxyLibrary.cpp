@@ -1,10 +1,11 @@
 // libepoxy opened at the first GL call, not at start-up (see LazyLibrary.h): a headless run never draws,
-// and binding libepoxy's thousands of exported pointers was about a third of such a run's start.
+// and binding libepoxy's thousands of exported pointers was about a fifth of such a run's start.
 //
 // Each `epoxy_glX` pointer the engine calls through is defined here, starting at a stand-in. Its first call
 // goes through libepoxy's own pointer, which resolves the function against the current context as libepoxy
-// always does; from then on ours holds what libepoxy resolved, so later calls cost what they did before. A
-// GL function the engine starts to use is added to this list; the link says so when one is missing.
+// always does; from then on ours holds what libepoxy resolved, so later calls cost what they did before. The
+// list holds the common GL 3.3 functions, more than the engine calls; one it starts to use that is not here
+// is added (the link says so when one is missing).
 
 #ifndef __EMSCRIPTEN__
 
