@@ -74,6 +74,10 @@ struct Options {
     int picturesWidth = 520;             // twice the card's picture, for sharp cards on large screens
     int picturesHeight = 220;
 
+    // stride fonts bake [--out DIR]
+    bool fontsBake = false;
+    std::string fontsOut;
+
     // stride validate [PATH...]
     bool validate = false;
     std::vector<std::string> validatePaths;
@@ -86,3 +90,4 @@ int RunEvents(const Options& options);
 int RunSceneTool(const Options& options);
 int RunLevelPictures(const Options& options);
 int RunGhostTool(const Options& options);
+int RunFontTool(const Options& options);

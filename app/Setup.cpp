@@ -40,6 +40,8 @@ std::unique_ptr<engine::Runtime> StartEngine(const Options& options, bool loadPr
     engine::RuntimeOptions ro;
     if (!options.assetDir.empty()) ro.assetRoot = fs::absolute(options.assetDir);
     auto rt = std::make_unique<engine::Runtime>(ro);
+    // A first start reads the glyphs the game ships instead of baking them.
+    engine::Font::SetShippedCacheFolder(rt->assetRoot() / "fonts");
     // The player's own bindings (the controls screen writes them) win over the shipped ones.
     rt->assets().SetOverrideFolder(engine::Application::persistentDataPath(), "input/");
     if (!fs::is_directory(rt->assetRoot(), ec)) {

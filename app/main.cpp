@@ -134,6 +134,14 @@ int main(int argc, char** argv) {
     ghostShow->add_option("file", o.ghostFile, "Ghost file")->required();
     ghostShow->fallthrough();
 
+    CLI::App* fonts = app.add_subcommand("fonts", "Tools for the UI fonts");
+    fonts->require_subcommand(1);
+    fonts->fallthrough();
+    CLI::App* fontsBake = fonts->add_subcommand(
+        "bake", "Bake every glyph of the UI fonts into the caches shipped with the game (fonts/ of the asset folder)");
+    fontsBake->add_option("--out", o.fontsOut, "Folder for the caches (default: fonts/ of the asset folder)");
+    fontsBake->fallthrough();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -169,6 +177,10 @@ int main(int argc, char** argv) {
     if (ghost->parsed()) {
         o.ghostShow = ghostShow->parsed();
         return RunGhostTool(o);
+    }
+    if (fonts->parsed()) {
+        o.fontsBake = fontsBake->parsed();
+        return RunFontTool(o);
     }
     if (!o.mode.empty() && o.level < 0) o.level = 0;
     return RunGame(o);

@@ -138,6 +138,8 @@ target_link_options(stride PRIVATE ${web_common_link} -sMINIFY_HTML=0 -lidbfs.js
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page.js"
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/textures/levels/*.png"
+  # The shipped glyph caches fit the full fonts only, not the page's cut ones: a megabyte for nothing.
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/fonts/*.sdf"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${web_cards_dir}@/assets/textures/levels"
   ${web_font_preloads})

@@ -210,6 +210,22 @@ bool Font::Bake(std::string_view text) const {
     return changed;
 }
 
+bool Font::BakeAll() const {
+    bool changed = false;
+    for (size_t i = 0; i < m_latin.size(); ++i) {
+        if (m_latinPlaces[i].baked) continue;
+        BakeGlyph(m_latin[i], m_latinPlaces[i]);
+        changed = true;
+    }
+    for (size_t k = 0; k < m_extra.size(); ++k) {
+        if (m_extraPlaces[k].baked) continue;
+        BakeGlyph(m_extra[k].second, m_extraPlaces[k]);
+        changed = true;
+    }
+    if (changed) ++m_atlasVersion;
+    return changed;
+}
+
 bool Font::ReadCache(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     const size_t places = m_latinPlaces.size() + m_extraPlaces.size();
@@ -279,9 +295,18 @@ std::filesystem::path& CacheFolder() {
     static std::filesystem::path folder;
     return folder;
 }
+std::filesystem::path& ShippedCacheFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
 }  // namespace
 
 void Font::SetCacheFolder(std::filesystem::path folder) { CacheFolder() = std::move(folder); }
+void Font::SetShippedCacheFolder(std::filesystem::path folder) { ShippedCacheFolder() = std::move(folder); }
+
+std::string Font::CacheFileName(const std::string& fontPath) {
+    return std::filesystem::path(fontPath).stem().string() + ".sdf";
+}
 
 const Font* Font::Get(FontStyle style) {
     Slot& s = Slots()[style == FontStyle::Bold ? 1 : 0];
@@ -292,9 +317,12 @@ const Font* Font::Get(FontStyle style) {
         s.font = Load(path, error);
         if (!s.font) {
             Log::Error("No UI font, text will not show: " + error + " (install fonts-dejavu-core)");
-        } else if (!CacheFolder().empty()) {
-            s.font->m_cachePath = CacheFolder() / (std::filesystem::path(path).stem().string() + ".sdf");
-            s.font->ReadCache(s.font->m_cachePath);
+        } else {
+            const std::string file = CacheFileName(path);
+            if (!CacheFolder().empty()) s.font->m_cachePath = CacheFolder() / file;
+            // The shipped one counts as kept: nothing is written until a glyph it lacks is baked.
+            const bool read = !s.font->m_cachePath.empty() && s.font->ReadCache(s.font->m_cachePath);
+            if (!read && !ShippedCacheFolder().empty()) s.font->ReadCache(ShippedCacheFolder() / file);
         }
     }
     return s.font.get();

@@ -5,7 +5,8 @@
 // text first draws it (Bake), which spares a start-up most of the fonts' cost. The game keeps the fields
 // baked so far in its data folder (cache/fonts/, see SetCacheFolder), so a later start finds the glyphs it
 // draws already there; a cache that does not match the font file and the bake settings exactly is not
-// used, and written anew.
+// used, and written anew. Where the data folder has none that fits, the caches shipped in the asset
+// folder (fonts/, written by `stride fonts bake`) are read instead, so that a first start bakes nothing.
 
 #include "engine/ui/Text.h"
 
@@ -45,12 +46,19 @@ public:
     static void SaveCaches(bool now = false);
     // Where fonts loaded from now on keep their caches; empty (the default: tests, benchmarks) for none.
     static void SetCacheFolder(std::filesystem::path folder);
+    // Read-only caches for fonts loaded from now on, used when the cache folder has none that fits;
+    // empty (the default) for none.
+    static void SetShippedCacheFolder(std::filesystem::path folder);
+    // The cache's file name for the font at `fontPath`, in either folder.
+    static std::string CacheFileName(const std::string& fontPath);
     ~Font();
 
     // Codepoints the atlas lacks show as '?'. Its atlas coordinates hold once it is baked.
     const Glyph& glyph(uint32_t codepoint) const;
     // Puts the glyphs of the text that are not in the atlas yet there; true when the atlas changed.
     bool Bake(std::string_view text) const;
+    // Every glyph the atlas has a place for (the shipped caches); true when the atlas changed.
+    bool BakeAll() const;
     // Grows whenever Bake changes the atlas.
     uint32_t atlasVersion() const { return m_atlasVersion; }
     float Kerning(const Glyph& left, const Glyph& right) const;

@@ -142,6 +142,25 @@ TEST_F(CommandLine, AWindowOpensSoundAfterItsFirstFrame) {
     EXPECT_NE(three.output.find("Sound output open (SDL audio driver \"dummy\")"), std::string::npos) << three.output;
 }
 
+// A headless run draws nothing, plays nothing and sends nothing: the libraries for that (each costing the
+// start its loading) stay unopened, while a window's run opens them. The loader names every library it
+// opens when asked to (LD_DEBUG).
+TEST_F(CommandLine, AHeadlessRunOpensNoLibraryOfWindowsSoundOrNetwork) {
+    const std::string run = "--scene plain --assets " STRIDE_FIXTURE_DIR "/core " + DataDir() + " --frames 1";
+    const Result headless = RunStride("--headless " + run, "LD_DEBUG=files");
+    ASSERT_EQ(headless.code, 0) << headless.output;
+    ASSERT_NE(headless.output.find("libBulletDynamics"), std::string::npos) << "the loader said nothing: " << headless.output;
+    for (const char* library : {"libepoxy", "libSDL2", "libSDL2_mixer", "libcurl", "libGL", "libEGL"})
+        EXPECT_EQ(headless.output.find(library), std::string::npos) << library << " was opened";
+
+    const Result window = RunStride(run, "LD_DEBUG=files SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2");
+    if (window.code != 0 && window.output.find("cannot open a window") != std::string::npos && !std::getenv("CI"))
+        GTEST_SKIP() << "no offscreen OpenGL context";
+    ASSERT_EQ(window.code, 0) << window.output;
+    for (const char* library : {"libepoxy", "libSDL2"})
+        EXPECT_NE(window.output.find(library), std::string::npos) << library << " was not opened: the window drew without it?";
+}
+
 TEST_F(CommandLine, ExitCodes) {
     EXPECT_EQ(RunStride("--no-such-flag").code, 2);
     EXPECT_EQ(RunStride("--frames -3").code, 2);

@@ -371,4 +371,35 @@ TEST(Font, CacheOfBakedGlyphsComesBackAndOnlyWhenItFits) {
     std::filesystem::remove_all(dir, ec);
 }
 
+// The caches shipped in the asset folder fit the fonts and the bake settings, and hold every glyph: a
+// first start draws any screen without baking. After a change to either, `stride fonts bake` renews them.
+TEST(Font, ShippedCachesHoldEveryGlyph) {
+    REQUIRE_FONT(font);
+    (void)font;
+    std::string every;
+    for (uint32_t c = 32; c < 256; ++c) {
+        if (c >= 127 && c < 160) continue;
+        if (c < 0x80) every += static_cast<char>(c);
+        else every += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    every += "\u2013\u2014\u2018\u2019\u201C\u201D\u2022\u2026\u20AC\u2190\u2191\u2192\u2193\u2605\u2606"
+             "\u2713\u2714\u2716\u2764\u25B2\u25B6\u25BC\u25C0\uFFFD";
+    for (const char* path : {Font::k_regularPath, Font::k_boldPath}) {
+        SCOPED_TRACE(path);
+        std::string error;
+        const auto shipped = Font::Load(path, error);
+        ASSERT_TRUE(shipped) << error;
+        ASSERT_TRUE(shipped->ReadCache(std::filesystem::path(STRIDE_DEFAULT_ASSET_DIR) / "fonts" / Font::CacheFileName(path)))
+            << "the shipped cache does not fit: run `stride fonts bake`";
+        EXPECT_FALSE(shipped->Bake(every)) << "a glyph is missing from the shipped cache";
+        EXPECT_FALSE(shipped->BakeAll());
+
+        // What was shipped is what baking gives.
+        const auto baked = Font::Load(path, error);
+        ASSERT_TRUE(baked);
+        EXPECT_TRUE(baked->BakeAll());
+        EXPECT_EQ(baked->atlas(), shipped->atlas());
+    }
+}
+
 }  // namespace
