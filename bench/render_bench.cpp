@@ -3,7 +3,8 @@
 // capsules with the sun's shadows, sky, fog, a particle system, a trail and a HUD. Drawn into an
 // offscreen context; prints frames per second, processor time per frame (all threads, llvmpipe's
 // included: steadier than wall time on a busy machine) and heap allocations per steady-state frame
-// (counted by replacing the global allocator).
+// (counted by replacing the global allocator; STRIDE_ALLOC_TRACE=N prints the call stacks of the first
+// N made in the timed frames, see AllocationCounter.h).
 //
 // Without any of the options of a single run it measures the cases the renderer is held to, each in a
 // process of its own on two llvmpipe threads (LP_NUM_THREADS=2 unless already set): the sandbox and the
@@ -436,7 +437,9 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     timespec cpu0{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+    bench::TraceAllocations(true);
     for (int i = 0; i < frames; ++i) rt.Frame(1.0 / 60.0);
+    bench::TraceAllocations(false);
     // The renderer only queues work: wait for the last frame to finish before stopping the clock.
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;

@@ -28,7 +28,12 @@ TransformSync::Followers& TransformSync::FollowersOf(const Transform& t) {
         // Room for every entry to be spare at once, made while entries are new (mostly at a load).
         const size_t entries = m_followers.size() + 1;
         if (m_spare.capacity() < entries) m_spare.reserve(2 * entries);
-        return m_followers[&t];
+        // An entry goes spare and comes back for another transform, maybe one with a body where it had
+        // a collider: room in both lists keeps that from allocating in play.
+        Followers& made = m_followers[&t];
+        made.colliders.reserve(k_followersRoom);
+        made.bodies.reserve(k_followersRoom);
+        return made;
     }
     auto node = std::move(m_spare.back());
     m_spare.pop_back();
