@@ -54,6 +54,11 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_active = std::make_unique<Scene>("Untitled", -1);
     m_sequences = std::make_unique<SequenceRunner>();
     m_invokes = std::make_unique<InvokeScheduler>();
+    // A coin collected, a crate broken, a set piece's throw: destruction comes in play, its lists do not.
+    m_destroyQueue.reserve(k_preparedDestroys);
+    m_destroyScratch.reserve(k_preparedDestroys);
+    m_walkScratch.reserve(k_preparedDestroys);
+    m_doomedScratch.reserve(k_preparedDestroys);
     m_assets = std::make_unique<AssetDatabase>(m_assetRoot);
     m_sceneManager = std::make_unique<SceneManager>(*this);
     std::error_code ec;

@@ -145,6 +145,7 @@ private:
     std::vector<Component*> m_pendingLists, m_mergeScratch;
     std::vector<Component*> m_starts, m_startScratch;
     std::vector<Component*> m_batch, m_deactivateScratch;
+    static constexpr size_t k_preparedDestroys = 64;
     std::vector<Object*> m_destroyQueue, m_destroyScratch;
     std::vector<Transform*> m_walkScratch;  // lent to Destroy and DestroyQueued
     std::vector<LifeHandle> m_doomedScratch;

@@ -18,9 +18,22 @@ namespace {
 // each time. What a free list holds is given back when the thread ends.
 constexpr std::size_t k_frameGrain = 64;
 constexpr std::size_t k_pooledFrames = 4096;
+// Made when the pool is: the frames of the small classes most sequences fall in, and room in every list
+// for frames given back, so that the first sequences of a level (a coin's pick-up, a platform's fall)
+// find frames waiting instead of allocating in the middle of play.
+constexpr std::size_t k_preparedClasses = 1024 / k_frameGrain;
+constexpr std::size_t k_preparedFrames = 16;
+constexpr std::size_t k_listRoom = 64;
 
 struct FramePool {
     std::vector<void*> free[k_pooledFrames / k_frameGrain];
+    FramePool() {
+        for (std::size_t c = 0; c < std::size(free); ++c) {
+            free[c].reserve(k_listRoom);
+            if (c < k_preparedClasses)
+                for (std::size_t i = 0; i < k_preparedFrames; ++i) free[c].push_back(::operator new((c + 1) * k_frameGrain));
+        }
+    }
     ~FramePool() {
         for (auto& list : free)
             for (void* p : list) ::operator delete(p);
@@ -31,6 +44,8 @@ FramePool& Frames() {
     thread_local FramePool pool;
     return pool;
 }
+
+void PrepareFrames() { (void)Frames(); }
 
 std::size_t ClassOf(std::size_t size) { return (size + k_frameGrain - 1) / k_frameGrain - 1; }
 
@@ -82,6 +97,14 @@ void WaitForSeconds::await_suspend(Sequence::Handle h) noexcept {
 }
 void WaitForSecondsRealtime::await_suspend(Sequence::Handle h) noexcept {
     detail::SuspendOn(h.promise().entry, h, detail::WaitKind::RealSeconds, detail::Clock().realtime + seconds, nullptr);
+}
+
+SequenceRunner::SequenceRunner() {
+    detail::PrepareFrames();
+    m_entries.reserve(k_preparedEntries);
+    m_spare.reserve(k_preparedEntries);
+    m_dead.reserve(k_preparedEntries);
+    for (size_t i = 0; i < k_preparedEntries; ++i) m_spare.push_back(std::make_unique<detail::SequenceEntry>());
 }
 
 SequenceRunner::~SequenceRunner() { Clear(); }
@@ -215,6 +238,8 @@ void SequenceRunner::Compact() {
 }
 
 // ---- delayed calls ----
+
+InvokeScheduler::InvokeScheduler() { m_calls.reserve(k_preparedCalls); }
 
 void InvokeScheduler::Schedule(Component& owner, const OperationInfo& op, double at, float repeat) {
     m_calls.push_back(Call{&owner, owner.life(), &op, at, repeat, detail::Clock().frameCount, false});

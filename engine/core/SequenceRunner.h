@@ -32,7 +32,7 @@ struct SequenceEntry {
 
 class SequenceRunner {
 public:
-    SequenceRunner() = default;
+    SequenceRunner();
     ~SequenceRunner();
 
     SequenceId Start(Component& owner, Sequence sequence);
@@ -50,6 +50,9 @@ private:
     void Resume(detail::SequenceEntry& e);
     void Compact();
 
+    // Entries made with the runner, so that the sequences a level starts in play allocate nothing.
+    static constexpr size_t k_preparedEntries = 64;
+
     std::vector<std::unique_ptr<detail::SequenceEntry>> m_entries;
     std::vector<std::unique_ptr<detail::SequenceEntry>> m_spare;  // finished, for the next to start
     std::vector<std::unique_ptr<detail::SequenceEntry>> m_dead;   // scratch of Compact
@@ -60,6 +63,7 @@ private:
 
 class InvokeScheduler {
 public:
+    InvokeScheduler();
     void Schedule(Component& owner, const OperationInfo& op, double at, float repeat);
     void Cancel(const Component& owner, const OperationInfo* op);  // null: all of the owner
     bool IsPending(const Component& owner, const OperationInfo* op) const;
@@ -76,6 +80,7 @@ private:
         uint64_t frame;
         bool cancelled;
     };
+    static constexpr size_t k_preparedCalls = 64;
     std::vector<Call> m_calls;
     bool m_running = false;
 };

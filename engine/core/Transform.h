@@ -51,6 +51,8 @@ public:
     // A null parent makes it a root object of its scene.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     const std::vector<Transform*>& children() const { return m_children; }
+    // Room for `count` children, for objects that others are parented to in play.
+    void ReserveChildren(size_t count) { m_children.reserve(count); }
     int childCount() const { return static_cast<int>(m_children.size()); }
     Transform* GetChild(int i) const { return m_children.at(static_cast<size_t>(i)); }
     Transform* Find(std::string_view path) const;  // "Child/Grandchild"

@@ -154,6 +154,7 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher) {
     m_found.clear();
     const bool dropped = AnyDropped();
     const int manifolds = dispatcher.getNumManifolds();
+    MakeRoom(static_cast<size_t>(manifolds) + m_pairs.size() + m_ending.size());
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
@@ -206,6 +207,15 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher) {
         }
     }
     m_found.resize(out);
+}
+
+void ContactPairs::MakeRoom(size_t records) {
+    if (m_room > 0 && records <= m_room) return;
+    m_room = std::max(2 * records, k_minRoom);
+    for (std::vector<PairRecord>* list : {&m_pairs, &m_found, &m_added, &m_merged, &m_ending}) list->reserve(m_room);
+    for (std::vector<PendingEvent>* list : {&m_exits, &m_enters, &m_stays}) list->reserve(m_room);
+    m_gone.reserve(m_room);
+    m_byB.reserve(m_room);
 }
 
 void ContactPairs::Queue(PairEvent kind, const PairRecord& r) {

@@ -76,6 +76,10 @@ private:
     bool AnyDropped() const { return m_droppedStep == m_updates; }
     bool Listens(const PairRecord& r, PairEvent kind);
     void Collect(btCollisionDispatcher& dispatcher);
+    // Room in every list for this many records, made all at once and with as much again to spare: the
+    // lists grow together on the rare step that touches more pairs than ever, not one by one over the
+    // steps after it.
+    void MakeRoom(size_t records);
     void Queue(PairEvent kind, const PairRecord& r);
     void Deliver(PairEvent kind, const PairRecord& r, bool skipDoomed = false);
     // Indices of m_pairs whose a or b is the collider; the index by b is rebuilt when it is stale.
@@ -92,6 +96,8 @@ private:
     std::vector<PendingEvent> m_enters;
     std::vector<PendingEvent> m_stays;
     std::vector<uint32_t> m_byB;        // indices of m_pairs sorted by idB
+    static constexpr size_t k_minRoom = 64;
+    size_t m_room = 0;                  // what every list above has room for
     bool m_byBStale = true;
     uint32_t m_updates = 0;
     uint32_t m_droppedStep = 0;         // the latest changedStep given to a collider

@@ -65,7 +65,11 @@ TransformSync::Followers& TransformSync::FollowersOf(const Transform& t) {
     uint32_t entry;
     if (m_free.empty()) {
         entry = static_cast<uint32_t>(m_entries.size());
-        m_entries.emplace_back();
+        // An entry goes free and comes back for another transform, maybe one with a body where it had a
+        // collider: room in both lists keeps that from allocating in play.
+        Followers& made = m_entries.emplace_back();
+        made.colliders.reserve(k_followersRoom);
+        made.bodies.reserve(k_followersRoom);
         // Room for every entry to be free at once, made while entries are new (mostly at a load).
         if (m_free.capacity() < m_entries.size()) m_free.reserve(m_entries.capacity());
     } else {

@@ -44,6 +44,7 @@ private:
         std::vector<Collider*> colliders;
         std::vector<Rigidbody*> bodies;
     };
+    static constexpr size_t k_followersRoom = 2;
     // A transform's entry, from the free entries when there are any.
     Followers& FollowersOf(const Transform& t);
     Followers* Find(const Transform* t);

@@ -17,7 +17,12 @@ struct OpenZone {
     engine::Ref<CameraTriggers> zone; // empty once the zone is gone
 };
 std::vector<OpenZone>& OpenZones() {
-    static std::vector<OpenZone> zones;
+    // Zones nest a few deep at most; entering one in play finds room.
+    static std::vector<OpenZone> zones = [] {
+        std::vector<OpenZone> made;
+        made.reserve(8);
+        return made;
+    }();
     return zones;
 }
 
@@ -55,6 +60,9 @@ void CameraTriggers::OnTriggerExit(engine::Collider& other) {
     if (!other.CompareTag(KESTRELBAY::StrideKit::GameTags::Player)) return;
     Leave();
 }
+
+// The list of open zones is made with the first zone, at the load, not at the first entry in play.
+void CameraTriggers::OnCreate() { (void)OpenZones(); }
 
 void CameraTriggers::OnDisable() {
     // A zone switched off (its level deactivated) under the player hands the camera on as a leave does.

@@ -33,6 +33,7 @@ public:
     bool playerInside() const { return m_inside; }
 
 protected:
+    void OnCreate() override;
     void OnDisable() override;
     void OnDestroy() override;
 

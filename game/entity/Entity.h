@@ -13,6 +13,8 @@
 #include "game/misc/HurtDirection.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
@@ -325,6 +327,18 @@ protected:
     void OnCreate() override {
         InitializeController();
         InitializeStateManager();
+        PrepareRides();
+    }
+
+    // A ride parents the entity to the platform: the platforms get room for their riders now, not at
+    // the first landing in play.
+    void PrepareRides() {
+        engine::Runtime* rt = engine::Runtime::TryCurrent();
+        if (!rt) return;
+        for (engine::Scene* scene : {&rt->persistentScene(), &rt->activeScene()})
+            for (const auto& o : scene->objects())
+                if (o->CompareTag(GameTags::Platform))
+                    o->transform().ReserveChildren(o->transform().children().size() + k_ridersPerPlatform);
     }
 
     // A disabled controller freezes the entity completely.
@@ -339,6 +353,7 @@ protected:
     }
 
 private:
+    static constexpr size_t k_ridersPerPlatform = 4;
     engine::Ref<EntityStateManager<T>> m_states;
 };
 

@@ -1,4 +1,5 @@
 #include "Probe.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/core/SequenceRunner.h"
@@ -260,6 +261,17 @@ TEST(SequenceFrames, AreReusedBySizeClass) {
     void* big = detail::AllocateFrame(1 << 20);  // past the pooled sizes: the heap each time
     std::memset(big, 0, 1 << 20);
     detail::FreeFrame(big, 1 << 20);
+}
+
+// A level's first pick-ups and falling platforms start their sequences in play: the entries, the frames
+// and the delayed calls they take are there before the first of them.
+TEST_F(Sequences, TheFirstSequencesStartedInPlayAllocateNothing) {
+    rt.Frame(k_dt);
+    test_support::AllocationCounter counter;
+    for (int i = 0; i < 12; ++i) host.StartSequence(host.Nest(0, true));
+    for (int i = 0; i < 3; ++i) rt.Frame(k_dt);
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(host.reached, 12);
 }
 
 TEST_F(Sequences, RestartedSequencesRunFromTheTopInAReusedFrame) {

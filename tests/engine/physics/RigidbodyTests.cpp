@@ -1,4 +1,5 @@
 #include "PhysicsTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gmock/gmock.h>
 
@@ -228,6 +229,20 @@ TEST_F(Bodies, BodiesMeetControllersAsKinematicSolids) {
     ASSERT_GE(j.size(), 2u);
     EXPECT_EQ(j[0], "Player.CollisionEnter(Ball)");
     EXPECT_EQ(j[1], "Ball.CollisionEnter(Player)");
+}
+
+// Bodies landing one after another each add a touching pair: the pair table's lists have room made
+// together at the first step, not grown one by one as the pairs come.
+TEST_F(Bodies, PairsComingOneByOneAllocateNothing) {
+    Box(rt, "Ground", {0, -0.5f, 0}, {60, 1, 10});
+    for (int i = 0; i < 24; ++i) Ball("Ball", {-27.6f + 2.4f * static_cast<float>(i), 1.0f + 0.4f * static_cast<float>(i), 0});
+    Steps(1);
+    test_support::AllocationCounter counter;
+    Steps(150);
+    EXPECT_EQ(counter.count(), 0u);
+    std::vector<Rigidbody*> bodies;
+    rt.FindObjectsOfType(bodies);
+    for (const Rigidbody* b : bodies) EXPECT_LT(b->transform().position().y, 0.6f) << "every ball has landed";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "MotionTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Runtime.h"
@@ -122,6 +123,24 @@ TEST_F(Motion, RidesAMovingPlatformByParenting) {
     walker->jumpRequested = true;
     Frames(1);
     EXPECT_EQ(walker->transform().parent(), nullptr) << "leaving the ground ends the ride";
+}
+
+// The platform has room for its rider from the load: the first ride in play allocates nothing.
+TEST_F(Motion, TheFirstRideOnAPlatformAllocatesNothing) {
+    Load("course");
+    SceneObject* platform = Find("platform");
+    walker->transform().SetPosition({30, 2, -30});
+    for (int i = 0; i < 60 && !walker->isGrounded(); ++i) Frames(1);
+    ASSERT_TRUE(walker->isGrounded());
+    ASSERT_EQ(walker->transform().parent(), nullptr) << "the landing frame itself starts no ride";
+    size_t allocations = 0;
+    for (int i = 0; i < 30 && !walker->transform().parent(); ++i) {
+        test_support::AllocationCounter counter;
+        Frames(1);
+        allocations = counter.count();
+    }
+    ASSERT_EQ(walker->transform().parent(), &platform->transform());
+    EXPECT_EQ(allocations, 0u) << "in the frame the ride began";
 }
 
 TEST_F(Motion, SlopeExactlyAtTheLimitIsNoLanding) {
