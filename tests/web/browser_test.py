@@ -38,8 +38,8 @@ REPLAYS = [
 # Where the menu's buttons are in the phone viewport (CSS pixels), in the order they are tapped: the
 # mode screen and the level screen.
 TAPS = [
-    ('PLAY on the STARTER card', (117, 412), 'the level screen', '(s => s && s.mode === "STARTER")'),
-    ('PLAY on level 1', (20, 438), 'the level', '(s => s && s.player && s.mode === "STARTER")'),
+    ('PLAY on the STARTER card', (155, 392), 'the level screen', '(s => s && s.mode === "STARTER")'),
+    ('PLAY on level 1', (77, 403), 'the level', '(s => s && s.player && s.mode === "STARTER")'),
 ]
 
 results = []
@@ -254,8 +254,8 @@ def main():
     return 0 if passed == len(results) else 1
 
 
-STICK = (90, 620)
-JUMP = (340, 640)
+STICK = (88, 645)
+JUMP = (355, 670)
 # The save slots in the page's data folder, by name, as JSON text.
 SLOTS = ('JSON.stringify(Object.fromEntries(FS.readdir("/data").filter(n => /^save_[0-9]+[.]data$/.test(n))'
          '.map(n => [n, Module.strideReadText("/data/" + n)])))')
